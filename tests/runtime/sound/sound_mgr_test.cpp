@@ -1,0 +1,297 @@
+// The sound manager over real pack sets and the player on its no-sound device, whose mix the
+// tests pull to hear what was played.
+#include "runtime/src/sound/sound_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio/bass.h"
+#include "platform/system/memory.h"
+#include "runtime/src/core/streams.h"
+#include "runtime/src/libksresource/ksresourcemgr.h"
+#include "runtime/src/sound/sound_sample.h"
+#include "tools/writers/content_files.h"
+#include "tools/writers/pack_writer.h"
+#include "tools/writers/wav_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kLevelSound = 0x22000001;     // constant level 0.5, 0.1 s
+constexpr uint32_t kPackedSound = 0x22000002;    // the same, stored compressed
+constexpr uint32_t kNotASound = 0x22000003;      // bytes the player cannot decode
+constexpr uint32_t kTextureId = 0x22000004;      // a resource of another type
+constexpr uint32_t kMissingId = 0x22FFFFFF;      // in no pack
+constexpr int16_t kLevel = 16384;
+
+Bytes Level_Wav(size_t frames) {
+  std::vector<int16_t> pcm(frames, kLevel);
+  return writers::EncodeWav(pcm, 1, 44100);
+}
+
+writers::PackRecord Record(uint32_t id, uint8_t type, const char* name, Bytes data, bool compress) {
+  writers::PackRecord r;
+  r.id = id;
+  r.type = type;
+  r.name = name;
+  r.data = std::move(data);
+  r.compress = compress;
+  return r;
+}
+
+class SoundMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vt_sound_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Dir = pattern;
+    std::vector<writers::OutFile> files;
+    ASSERT_TRUE(writers::BuildPackedSet(0,
+                                        {Record(kLevelSound, 3, "level.wav", Level_Wav(4410), false),
+                                         Record(kPackedSound, 3, "packed.wav", Level_Wav(4410), true),
+                                         Record(kNotASound, 3, "junk.wav", Bytes(300, 0x5A), false),
+                                         Record(kTextureId, 2, "texture.txb", Bytes(64, 1), false)},
+                                        files));
+    for (const auto& f : files) ASSERT_TRUE(writers::WriteWholeFile(m_Dir + "/" + f.path, f.bytes));
+    ASSERT_NE(g_pRezMgr, nullptr);
+    ASSERT_TRUE(g_pRezMgr->Init((m_Dir + "/").c_str()));
+    ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr));
+    ASSERT_NE(g_pSoundMgr, nullptr);
+    ASSERT_TRUE(g_pSoundMgr->Init());
+  }
+
+  void TearDown() override {
+    g_pSoundMgr->Term();
+    BASS_Free();
+    g_pRezMgr->Term();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_Dir, ignored);
+  }
+
+  bool Play(uint32_t id, float volume, uint8_t flags = 0) { return g_pSoundMgr->Play(&id, &volume, &flags); }
+  bool Preload(uint32_t id, uint32_t voices) { return g_pSoundMgr->Preload(&id, &voices); }
+  bool Stop(uint32_t id) { return g_pSoundMgr->Stop(&id); }
+  bool Unload(uint32_t id) { return g_pSoundMgr->Unload(&id); }
+
+  // Peak of the left channel over the next frames of the mix.
+  int Peak(size_t frames = 256) {
+    std::vector<int16_t> out(frames * 2);
+    EXPECT_TRUE(plat::Audio_Render(out.data(), frames));
+    int peak = 0;
+    for (size_t i = 0; i < frames; ++i) peak = std::max(peak, std::abs(static_cast<int>(out[i * 2])));
+    return peak;
+  }
+
+  std::string m_Dir;
+};
+
+TEST_F(SoundMgrTest, PreloadedSamplePlaysAtItsLevel) {
+  for (uint32_t id : {kLevelSound, kPackedSound}) {
+    EXPECT_TRUE(Preload(id, 2));
+    ASSERT_NE(g_pSoundMgr->Find_Sample(id), nullptr);
+    EXPECT_EQ(g_pSoundMgr->Find_Sample(id)->Max_Voices(), 2u);
+    EXPECT_TRUE(Play(id, 1.0f));
+    EXPECT_NEAR(Peak(), kLevel, 2) << std::hex << id;
+    EXPECT_TRUE(Stop(id));
+    EXPECT_EQ(Peak(), 0);
+  }
+}
+
+TEST_F(SoundMgrTest, VolumeFractionBecomesWholePercent) {
+  struct Case {
+    float fraction;
+    int percent;
+  } cases[] = {{1.0f, 100}, {0.5f, 50}, {0.999f, 99}, {0.0f, 0}, {0.2549f, 25}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Play(kLevelSound, c.fraction));
+    EXPECT_NEAR(Peak(), kLevel * c.percent / 100, 2) << "fraction " << c.fraction;
+    Stop(kLevelSound);
+  }
+}
+
+TEST_F(SoundMgrTest, OnDemandLoadKeepsOneVoiceThroughALaterPreload) {
+  ASSERT_TRUE(Play(kLevelSound, 1.0f));
+  CSoundSample* sample = g_pSoundMgr->Find_Sample(kLevelSound);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->Max_Voices(), 1u);
+  EXPECT_TRUE(Preload(kLevelSound, 4));
+  EXPECT_EQ(sample->Max_Voices(), 1u);
+  EXPECT_FALSE(Play(kLevelSound, 1.0f)) << "its one voice is busy";
+  Peak(4410);  // the first playback runs out
+  EXPECT_TRUE(Play(kLevelSound, 1.0f));
+}
+
+TEST_F(SoundMgrTest, PreloadedVoiceLimitRefusesOneMore) {
+  ASSERT_TRUE(Preload(kLevelSound, 3));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Play(kLevelSound, 0.1f));
+  EXPECT_FALSE(Play(kLevelSound, 0.1f));
+  EXPECT_NEAR(Peak(), kLevel * 30 / 100, 4) << "three voices at 10 each";
+}
+
+TEST_F(SoundMgrTest, LoopFlagKeepsPlayingUntilStop) {
+  ASSERT_TRUE(Play(kLevelSound, 1.0f, CSoundMgr::kFlag_Loop));
+  EXPECT_NEAR(Peak(44100), kLevel, 2);
+  EXPECT_NEAR(Peak(256), kLevel, 2) << "still sounding after ten lengths";
+  EXPECT_TRUE(Stop(kLevelSound));
+  EXPECT_EQ(Peak(), 0);
+}
+
+TEST_F(SoundMgrTest, IdsThatGiveNoSampleLeaveAnEmptyEntryAndPlayNothing) {
+  for (uint32_t id : {kMissingId, kTextureId}) {
+    EXPECT_TRUE(Preload(id, 2)) << std::hex << id;
+    EXPECT_EQ(g_pSoundMgr->Find_Sample(id), nullptr);
+    EXPECT_FALSE(Play(id, 1.0f));
+    EXPECT_FALSE(Stop(id));
+  }
+  EXPECT_EQ(g_pSoundMgr->Entry_Count(), 2u);
+  EXPECT_EQ(Peak(), 0);
+}
+
+TEST_F(SoundMgrTest, UndecodableSampleLoadsButPlaysNothing) {
+  EXPECT_TRUE(Preload(kNotASound, 1));
+  CSoundSample* sample = g_pSoundMgr->Find_Sample(kNotASound);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_TRUE(sample->Data_Loaded());
+  EXPECT_EQ(sample->Handle(), 0u);
+  EXPECT_FALSE(Play(kNotASound, 1.0f));
+}
+
+TEST_F(SoundMgrTest, UnloadReleasesTheResourceAndForgetsTheEntry) {
+  EXPECT_FALSE(Unload(kLevelSound)) << "not in the map";
+  ASSERT_TRUE(Preload(kMissingId, 1));
+  EXPECT_TRUE(Unload(kMissingId)) << "an empty entry is removed";
+  EXPECT_EQ(g_pSoundMgr->Entry_Count(), 0u);
+
+  ASSERT_TRUE(Preload(kLevelSound, 1));
+  EXPECT_EQ(g_pSoundMgr->Find_Sample(kLevelSound)->m_Reference_Count, 1);
+  EXPECT_NE(g_pRezMgr->Find_Loaded(kLevelSound), nullptr);
+  ASSERT_TRUE(Play(kLevelSound, 1.0f, CSoundMgr::kFlag_Loop));
+  EXPECT_TRUE(Unload(kLevelSound));
+  EXPECT_EQ(g_pRezMgr->Find_Loaded(kLevelSound), nullptr) << "freed through the resource manager";
+  EXPECT_EQ(Peak(), 0) << "its playback went with it";
+  EXPECT_TRUE(Play(kLevelSound, 1.0f)) << "a later request loads it again";
+}
+
+TEST_F(SoundMgrTest, TermReleasesEverythingAndIsHarmlessTwice) {
+  // The first report of a missing id gives the output redirector its lasting text buffer.
+  ASSERT_TRUE(Preload(kMissingId, 2));
+  ASSERT_TRUE(Unload(kMissingId));
+  int64_t before = g_Total_Mem_Allocated.load();
+  ASSERT_TRUE(Preload(kLevelSound, 2));
+  ASSERT_TRUE(Preload(kPackedSound, 2));
+  ASSERT_TRUE(Preload(kMissingId, 2));
+  EXPECT_GT(g_Total_Mem_Allocated.load(), before);
+  g_pSoundMgr->Term();
+  EXPECT_EQ(g_pSoundMgr->Entry_Count(), 0u);
+  EXPECT_EQ(g_pRezMgr->Find_Loaded(kLevelSound), nullptr);
+  EXPECT_EQ(g_pRezMgr->Find_Loaded(kPackedSound), nullptr);
+  EXPECT_EQ(g_Total_Mem_Allocated.load(), before);
+  g_pSoundMgr->Term();
+  EXPECT_FALSE(g_pSoundMgr->Is_Initialised());
+}
+
+TEST_F(SoundMgrTest, NothingLoadsOrPlaysWhileNotInitialised) {
+  g_pSoundMgr->Term();
+  uint32_t id = kLevelSound, voices = 1, value = 0;
+  EXPECT_FALSE(Play(kLevelSound, 1.0f));
+  EXPECT_FALSE(Preload(kLevelSound, 1));
+  EXPECT_FALSE(Stop(kLevelSound));
+  EXPECT_FALSE(g_pSoundMgr->Query_Flag(&id));
+  EXPECT_FALSE(g_pSoundMgr->Query_Value(&id, &value));
+  EXPECT_EQ(g_pSoundMgr->Entry_Count(), 0u);
+  EXPECT_EQ(g_pRezMgr->Find_Loaded(kLevelSound), nullptr);
+  (void)voices;
+}
+
+TEST_F(SoundMgrTest, QueriesLoadOnDemandAndAnswerFalse) {
+  uint32_t id = kLevelSound, value = 0;
+  EXPECT_FALSE(g_pSoundMgr->Query_Flag(&id));
+  EXPECT_NE(g_pSoundMgr->Find_Sample(kLevelSound), nullptr);
+  EXPECT_FALSE(g_pSoundMgr->Query_Value(&id, &value));
+}
+
+TEST_F(SoundMgrTest, WithoutTheMusicSystemSamplesFailQuietly) {
+  BASS_Free();
+  EXPECT_TRUE(Preload(kLevelSound, 2));
+  ASSERT_NE(g_pSoundMgr->Find_Sample(kLevelSound), nullptr);
+  EXPECT_FALSE(Play(kLevelSound, 1.0f));
+  EXPECT_FALSE(Stop(kLevelSound));
+  EXPECT_FALSE(Play(kPackedSound, 1.0f));
+}
+
+TEST(SoundMgrInstance, ConstructionSetsTheGlobalPointerAndDestructionClearsIt) {
+  CSoundMgr* global = g_pSoundMgr;
+  {
+    CSoundMgr local;
+    EXPECT_EQ(g_pSoundMgr, &local);
+  }
+  EXPECT_EQ(g_pSoundMgr, nullptr);
+  g_pSoundMgr = global;
+}
+
+// The sample on its own: loading from a stream, counted memory, and the player's sample.
+class SoundSampleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr)); }
+  void TearDown() override { BASS_Free(); }
+
+  static CMemoryStream* Stream_Of(const Bytes& bytes) {
+    CMemoryStream* stream = CreateMemoryStream(0);
+    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    stream->SeekTo(0);
+    return stream;
+  }
+};
+
+TEST_F(SoundSampleTest, ShortReadFailsTheLoadAndHoldsNothing) {
+  Bytes wav = Level_Wav(100);
+  CMemoryStream* stream = Stream_Of(Bytes(wav.begin(), wav.begin() + 40));
+  int64_t before = g_Total_Mem_Allocated.load();
+  CSoundSample sample;
+  uint32_t size = static_cast<uint32_t>(wav.size());
+  EXPECT_FALSE(sample.Load(stream, &size));
+  EXPECT_FALSE(sample.Data_Loaded());
+  EXPECT_EQ(sample.Data_Size(), 0u);
+  EXPECT_EQ(g_Total_Mem_Allocated.load(), before);
+  EXPECT_FALSE(sample.Create(1));
+  EXPECT_FALSE(sample.Play(1.0f, 0));
+  uint32_t zero = 0;
+  EXPECT_FALSE(sample.Load(stream, &zero));
+  stream->Release();
+}
+
+TEST_F(SoundSampleTest, LoadCreatePlayFreeCycle) {
+  Bytes wav = Level_Wav(100);
+  CMemoryStream* stream = Stream_Of(wav);
+  int64_t before = g_Total_Mem_Allocated.load();
+  CSoundSample_Handler handler;
+  auto* sample = static_cast<CSoundSample*>(handler.Create());
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->Max_Voices(), 1u);
+  EXPECT_EQ(sample->m_Reference_Count, 0);
+  uint32_t size = static_cast<uint32_t>(wav.size());
+  ASSERT_TRUE(sample->Load(stream, &size));
+  EXPECT_EQ(sample->Data_Size(), wav.size());
+  EXPECT_EQ(sample->m_Tracked_Memory, wav.size());
+  EXPECT_FALSE(sample->Create(0)) << "no voices";
+  ASSERT_TRUE(sample->Create(2));
+  EXPECT_NE(sample->Handle(), 0u);
+  EXPECT_TRUE(sample->Play(0.5f, 0));
+  EXPECT_TRUE(sample->Stop());
+  sample->Free();
+  EXPECT_EQ(sample->Handle(), 0u);
+  EXPECT_EQ(sample->Max_Voices(), 0u);
+  EXPECT_FALSE(sample->Sample_Created());
+  EXPECT_FALSE(sample->Data_Loaded());
+  EXPECT_FALSE(sample->Play(1.0f, 0)) << "nothing left to make a sample from";
+  handler.Destroy(sample);
+  EXPECT_EQ(g_Total_Mem_Allocated.load(), before) << "the sample and its bytes were counted";
+  stream->Release();
+}
+
+}  // namespace
