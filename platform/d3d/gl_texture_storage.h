@@ -1,0 +1,77 @@
+#pragma once
+// The levels of a texture (2D, cube or volume): an OpenGL texture name plus, for lockable
+// textures, a system copy of every level of every face in the texture's own format. A level is
+// uploaded when it is unlocked. Paletted (P8) textures keep their indices and are expanded to
+// RGBA through a palette: once when their indices change or the palette they are drawn with
+// changes.
+#include <cstddef>
+#include <vector>
+
+#include "platform/d3d/gl_api.h"
+#include "platform/d3d/gl_pixel_format.h"
+
+class GLTextureStorage {
+ public:
+  struct Shape {
+    GLenum target;  // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D
+    UINT width;
+    UINT height;
+    UINT depth;   // 1 unless a volume
+    UINT levels;  // 0: the full chain
+    bool render_target;
+  };
+
+  // Levels in a full chain down to 1 x 1 (x 1).
+  static UINT FullChainLength(UINT width, UINT height, UINT depth);
+
+  GLTextureStorage(const GLPixelFormat* format, const Shape& shape);
+  ~GLTextureStorage();
+  GLTextureStorage(const GLTextureStorage&) = delete;
+  GLTextureStorage& operator=(const GLTextureStorage&) = delete;
+
+  // The context went away: forget the name without deleting it.
+  void Forget() { name_ = 0; }
+
+  GLenum Target() const { return shape_.target; }
+  GLuint Name() const { return name_; }
+  const GLPixelFormat& Format() const { return *format_; }
+  UINT LevelCount() const { return shape_.levels; }
+  UINT FaceCount() const { return shape_.target == GL_TEXTURE_CUBE_MAP ? 6 : 1; }
+  bool IsRenderTarget() const { return shape_.render_target; }
+  UINT LevelWidth(UINT level) const;
+  UINT LevelHeight(UINT level) const;
+  UINT LevelDepth(UINT level) const;
+  UINT LevelBytes(UINT level) const;
+
+  // Locks a level of a face (a rectangle of it, or the whole). Render targets and volumes have
+  // no system copy and cannot be locked.
+  HRESULT Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+  // Unlocks it; unless the lock was read-only the level reaches OpenGL (a P8 level at its next
+  // draw).
+  HRESULT Unlock(UINT face, UINT level);
+  // The first level drawn (Direct3D's level of detail).
+  void SetBaseLevel(UINT level);
+  // Expands a P8 texture through the palette when its indices or the palette changed since the
+  // last expansion. Nothing for other formats.
+  void ExpandIfStale(const PALETTEENTRY* palette, unsigned palette_stamp);
+
+ private:
+  struct Level {
+    std::vector<BYTE> bytes;
+    bool locked = false;
+    bool read_only = false;
+  };
+
+  void Allocate();
+  Level& At(UINT face, UINT level) { return levels_[static_cast<size_t>(face) * shape_.levels + level]; }
+  GLenum FaceTarget(UINT face) const;
+  void Upload(UINT face, UINT level, const void* pixels);
+  void ExpandPalette(const PALETTEENTRY* palette);
+
+  const GLPixelFormat* format_;
+  Shape shape_;
+  GLuint name_ = 0;
+  std::vector<Level> levels_;  // face-major; empty for render targets and volumes
+  bool indices_changed_ = true;
+  unsigned expanded_palette_stamp_ = 0;
+};
