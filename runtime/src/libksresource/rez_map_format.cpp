@@ -1,6 +1,7 @@
 #include "runtime/src/libksresource/rez_map_format.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -15,15 +16,16 @@ int Hex_Digit(int c) {
 }
 
 // Eight hexadecimal digits, most significant first. A "#" where a digit is expected starts a
-// comment that runs through the next line feed. At the end of the input the digits read so
-// far are the high digits of the value.
-Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr) {
+// comment that runs through the next line feed (unless `comments` is false: then it is a byte
+// like any other). At the end of the input the digits read so far are the high digits of the
+// value.
+Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr, bool comments = true) {
   value = 0;
   int count = 0;
   if (digits) *digits = 0;
   while (count < 8) {
     int c = source.Next();
-    if (c == '#') {
+    if (c == '#' && comments) {
       do c = source.Next(); while (c >= 0 && c != '\n');
       if (c < 0) return Field::End;
       continue;
@@ -239,6 +241,32 @@ bool RezByteSource::Rewind() {
   m_Pushed = kNothing;
   m_Offset = 0;
   m_Line = 1;
+  m_Limit = UINT64_MAX;
+  m_Last = -1;
+  return true;
+}
+
+bool RezByteSource::Return_To(const Place& place) {
+  // The bytes taken from memory or the file so far: a byte given back was taken all the same.
+  const uint64_t taken = m_Offset + (m_Pushed >= 0 ? 1 : 0);
+  if (m_File) {
+    const uint64_t buffered = m_Data ? static_cast<uint64_t>(m_Data - m_Buffer) : 0;
+    if (place.offset <= taken && taken - place.offset <= buffered) {
+      if (place.offset != taken) m_Data -= taken - place.offset;
+    } else {
+      if (m_File_Start < 0 || place.offset > static_cast<uint64_t>(LONG_MAX - m_File_Start) ||
+          std::fseek(m_File, m_File_Start + static_cast<long>(place.offset), SEEK_SET) != 0) {
+        return false;
+      }
+      m_Data = m_End = nullptr;
+    }
+  } else {
+    if (place.offset > static_cast<uint64_t>(m_End - m_Begin)) return false;
+    m_Data = m_Begin + place.offset;
+  }
+  m_Pushed = kNothing;
+  m_Offset = place.offset;
+  m_Line = place.line;
   m_Last = -1;
   return true;
 }
@@ -307,7 +335,8 @@ void Note_Break(RezTextMap& map, const RezByteSource& source, Field result, cons
 
 // The fields of a record after its resource id, read into `listed`: Ok, or how the first that
 // does not parse failed, with its name in `field`.
-Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field) {
+Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field,
+                         bool comments = true) {
   std::string name;
   std::string path;
   Field result = Field::Ok;
@@ -318,20 +347,56 @@ Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& l
   };
   const bool whole =
       ok(Read_Separator(source), "separator after the resource id") &&
-      ok(Read_Hex8(source, listed.attributes), "attribute word") &&
+      ok(Read_Hex8(source, listed.attributes, nullptr, comments), "attribute word") &&
       ok(Read_Separator(source), "separator after the attribute word") && ok(Read_Quoted(source, name), "quoted name") &&
-      ok(Read_Quoted(source, path), "quoted path") && ok(Read_Hex8(source, listed.offset), "offset") &&
+      ok(Read_Quoted(source, path), "quoted path") &&
+      ok(Read_Hex8(source, listed.offset, nullptr, comments), "offset") &&
       (!with_size ||
-       (ok(Read_Separator(source), "separator after the offset") && ok(Read_Hex8(source, listed.size), "size")));
+       (ok(Read_Separator(source), "separator after the offset") &&
+        ok(Read_Hex8(source, listed.size, nullptr, comments), "size")));
   if (whole) listed.path_fits = Split_Rez_Path(path, listed.parts);
   return result;
 }
 
-// Whether a whole record's text begins here.
-bool Record_Follows(RezByteSource& source, bool with_size) {
+// Whether a whole record's text lies at `place`: its eight id bytes whatever they hold when
+// `any_id`. Comments are not read here, so that however the bytes fall each is read only a few
+// times over all the places tried.
+bool Record_At(RezByteSource& source, const RezByteSource::Place& place, bool with_size, bool any_id) {
+  if (!source.Return_To(place)) return false;
   Listed_Record listed;
   const char* field = nullptr;
-  return Read_Hex8(source, listed.id) == Field::Ok && Read_Record_Fields(source, with_size, listed, field) == Field::Ok;
+  if (any_id) {
+    for (int i = 0; i < 8; ++i) {
+      if (source.Next() < 0) return false;
+    }
+  } else if (Read_Hex8(source, listed.id, nullptr, false) != Field::Ok) {
+    return false;
+  }
+  return Read_Record_Fields(source, with_size, listed, field, false) == Field::Ok;
+}
+
+bool Ends_A_Line(int c) { return c == '\n' || c == '\r' || c == 0 || c == kRezPackedListingEnd; }
+
+// Whether a record's text lies between the start of the record a packed listing stopped at and
+// the start of its data: on that line past the eight bytes of its id (a byte written over one
+// of its digits), right after its first byte (a byte put in before it) or after any byte that
+// ends a line. Bytes that hold no record, such as the data of a record that now names another
+// file, are no listing text. True as well when the span cannot be read again.
+bool Record_In_Span(RezByteSource& source, const RezByteSource::Place& record_start, uint64_t data_start) {
+  source.Set_Limit(data_start);
+  bool found = Record_At(source, record_start, true, true);
+  bool readable = source.Return_To(record_start);
+  int c = readable ? source.Next() : -1;
+  while (!found && readable && c >= 0) {
+    const RezByteSource::Place place = source.Here();
+    if (place.offset == record_start.offset + 1 || Ends_A_Line(c)) {
+      found = Record_At(source, place, true, false);
+      readable = source.Return_To(place);
+    }
+    c = source.Next();
+  }
+  source.Set_Limit(UINT64_MAX);
+  return found || !readable;
 }
 
 // The first byte that is no padding before `limit`, or -1 when none comes before it, the end or
@@ -345,25 +410,20 @@ int First_Text(RezByteSource& source, uint64_t limit, bool terminator_ends) {
   return -1;
 }
 
-// A listing stopped by a byte that is no digit where a record begins (or by a terminating byte
-// after a record's last field). It ended there when no listing text follows: only padding up to
-// a packed file's data start or to a text map's end. In a packed file whose listing stopped at
-// padding (its terminator, a zero byte), other bytes before the data that begin no record, such
-// as the data of a record that now names another file, are no listing text either. Else it
-// broke off, named at the stopping byte. A packed file whose data start is unknown (none of its
+// A listing stopped where a record begins (at a byte that is no digit, or in a packed file
+// whose data start is known at any byte of the id) or by a terminating byte after a record's
+// last field. It ended there when no listing text follows it; else it broke off, named at the
+// stopping byte. In a packed file whose data start is known, listing text is a record lying
+// before that start (Record_In_Span). A packed file whose data start is unknown (none of its
 // records lies in it) ends at its terminating byte; after any other byte only padding may come
-// up to the next terminating byte.
-void Note_Stop(RezTextMap& map, RezByteSource& source, bool with_size, uint64_t data_start, const char* field) {
+// up to the next terminating byte. In a text map only padding may follow up to its end.
+void Note_Stop(RezTextMap& map, RezByteSource& source, bool with_size, uint64_t data_start, const char* field,
+               const RezByteSource::Place& record_start) {
   const bool data_known = with_size && data_start != UINT64_MAX;
-  const bool stop_is_padding = Is_Padding(source.Last());
   if (with_size && !data_known && source.Last() == kRezPackedListingEnd) return;
   Note_Break(map, source, Field::Bad, field);
-  const int text = First_Text(source, data_start, with_size && !data_known);
-  bool listing_follows = text >= 0;
-  if (listing_follows && data_known && stop_is_padding) {
-    source.Unget(text);
-    listing_follows = Record_Follows(source, true);
-  }
+  const bool listing_follows = data_known ? Record_In_Span(source, record_start, data_start)
+                                          : First_Text(source, data_start, with_size) >= 0;
   if (listing_follows) return;
   map.complete = true;
   map.damage.clear();
@@ -422,7 +482,7 @@ class Listing_Pass {
   bool Field_Ok(Field result, const char* field);
   bool Read_Fields(Listed_Record& listed);
   void Keep(Listed_Record& listed);
-  void Stop(const char* field);
+  void Stop(const char* field, const RezByteSource::Place& record_start);
 
   RezByteSource& m_Source;
   const bool m_With_Size;
@@ -441,9 +501,9 @@ bool Listing_Pass::Field_Ok(Field result, const char* field) {
   return false;
 }
 
-void Listing_Pass::Stop(const char* field) {
+void Listing_Pass::Stop(const char* field, const RezByteSource::Place& record_start) {
   // A survey reads no further than the listing: what follows a stop is judged in the reading.
-  if (!m_Survey) Note_Stop(m_Map, m_Source, m_With_Size, m_Data_Start, field);
+  if (!m_Survey) Note_Stop(m_Map, m_Source, m_With_Size, m_Data_Start, field, record_start);
 }
 
 // The fields after the resource id. False when one does not parse; it is noted.
@@ -478,7 +538,9 @@ void Listing_Pass::Run() {
     if (m_With_Size && m_Source.Offset() >= m_Data_Start) return;
     // A record's start is where the listing may end: at the end of the input (comments before
     // it included; a packed file then lost its terminating byte and its data), or at a byte
-    // that is no digit when no listing text follows it.
+    // that is no digit when no listing text follows it; in a packed file whose data start is
+    // known, at any byte of the id that is no digit (its data may begin with digits).
+    const RezByteSource::Place record_start = m_Source.Here();
     Listed_Record listed;
     int digits = 0;
     const Field first = Read_Hex8(m_Source, listed.id, &digits);
@@ -486,8 +548,8 @@ void Listing_Pass::Run() {
       if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
-    if (digits == 0 && first == Field::Bad) {
-      Stop("resource id");
+    if (first == Field::Bad && (digits == 0 || (m_With_Size && m_Data_Start != UINT64_MAX))) {
+      Stop("resource id", record_start);
       return;
     }
     if (!Field_Ok(first, "resource id") || !Read_Fields(listed)) return;
@@ -496,13 +558,14 @@ void Listing_Pass::Run() {
     // The last field's separator and the line end may be missing at the end of the input, where
     // a packed file's data begins, or before a terminating byte.
     if (m_With_Size && m_Source.Offset() >= m_Data_Start) return;
+    const RezByteSource::Place separator_place = m_Source.Here();
     const int separator = m_Source.Next();
     if (separator < 0) {
       if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
     if (separator == kRezPackedListingEnd) {
-      Stop("line end");
+      Stop("line end", separator_place);
       return;
     }
     Skip_Line_End(m_Source, m_With_Size ? m_Data_Start : UINT64_MAX);

@@ -65,13 +65,25 @@ class RezByteSource {
   // Back to the first byte, as if just made. False when a file cannot be sought.
   bool Rewind();
 
+  // A place in the input the reading can come back to.
+  struct Place {
+    uint64_t offset = 0;
+    uint64_t line = 1;
+  };
+  Place Here() const { return {m_Offset, m_Line}; }
+  // Back (or on) to a place; false when a file cannot be sought there.
+  bool Return_To(const Place& place);
+
+  // The input ends at `offset` until another limit is set (UINT64_MAX: no limit).
+  void Set_Limit(uint64_t offset) { m_Limit = offset; }
+
   // The next byte, or -1 at the end.
   int Next() {
     int c = -1;
     if (m_Pushed != kNothing) {
       c = m_Pushed;
       m_Pushed = kNothing;
-    } else if (m_Data != m_End || Refill()) {
+    } else if (m_Offset < m_Limit && (m_Data != m_End || Refill())) {
       c = *m_Data++;
     }
     m_Last = c;
@@ -108,6 +120,7 @@ class RezByteSource {
   int m_Pushed = kNothing;
   uint64_t m_Offset = 0;
   uint64_t m_Line = 1;
+  uint64_t m_Limit = UINT64_MAX;
   int m_Last = -1;
   uint8_t m_Buffer[16384];
 };
@@ -128,10 +141,12 @@ struct RezTextMap {
   std::vector<RezLeftOut> left_out;
   // Whether the listing ran to its proper end: where a record begins, the end of the input, or
   // a byte that is no digit (a terminating byte, a zero byte, any other) when no listing text
-  // follows it: only line ends, zero bytes and terminating bytes up to a packed file's data or a
-  // text map's end (in a packed file stopped by such a byte, also bytes that begin no record).
-  // Otherwise `damage` says where and how it broke off ("at line 101 (byte 8583) it holds 'Z'
-  // where the resource id belongs"), naming the byte that stopped it.
+  // follows it. In a text map and a packed file whose data start is unknown only line ends,
+  // zero bytes and terminating bytes may follow, up to the text map's end or the next
+  // terminating byte; in a packed file whose data start is known, no record may lie between
+  // the stopped record's start and the data (bytes that hold no record are data). Otherwise
+  // `damage` says where and how it broke off ("at line 101 (byte 8583) it holds 'Z' where the
+  // resource id belongs"), naming the byte that stopped it.
   bool complete = true;
   std::string damage;
 };

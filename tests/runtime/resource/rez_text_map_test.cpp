@@ -203,6 +203,30 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       // file) are no listing text.
       {"terminator, then bytes of no record", packed(50) + "\r\n\x1APK\x03\x04" + "0123", true, 1, ""},
       {"zero byte, then bytes of no record", packed(50) + "\r\n" + zero + "0123" + "0123", true, 1, ""},
+      {"no terminator, then bytes of no record", packed(49) + "\r\nPK\x03\x04" + "0123", true, 1, ""},
+      {"no terminator, then bytes of no record that begin with digits", packed(49) + "\r\n12\x03\x04" + "0123",
+       true, 1, ""},
+      {"zero byte, then a comment line and more listing", packed(200) + "\r\n" + zero + "# more\n" + line +
+       " 00000004\r\n\x1A", true, 1, "at line 2 (byte 45) it holds byte 0x00 where the resource id belongs"},
+      // Where the data's start is known, a byte written over a digit of a record's id, or put in
+      // before it, is damage wherever the records after it lie, the last one included.
+      {"zero byte over the first digit of a record, more records after it",
+       packed(136) + "\r\n" + zero + packed(140).substr(1) + "\r\n" + packed(144) + "\r\n\x1A" + "012345678901",
+       true, 1, "at line 2 (byte 45) it holds byte 0x00 where the resource id belongs"},
+      {"terminator over the first digit of a record, more records after it",
+       packed(136) + "\r\n\x1A" + packed(140).substr(1) + "\r\n" + packed(144) + "\r\n\x1A" + "012345678901",
+       true, 1, "at line 2 (byte 45) it holds byte 0x1A where the resource id belongs"},
+      {"line feed over the first digit of a record, more records after it",
+       packed(136) + "\r\n\n" + packed(140).substr(1) + "\r\n" + packed(144) + "\r\n\x1A" + "012345678901",
+       true, 1, "at line 2 (byte 45) it holds byte 0x0A where the resource id belongs"},
+      {"zero byte over the first digit of the last record",
+       packed(91) + "\r\n" + zero + packed(95).substr(1) + "\r\n\x1A" + "01234567", true, 1,
+       "at line 2 (byte 45) it holds byte 0x00 where the resource id belongs"},
+      {"letter over a later digit of the last record",
+       packed(91) + "\r\n22Z" + packed(95).substr(3) + "\r\n\x1A" + "01234567", true, 1,
+       "at line 2 (byte 47) it holds 'Z' where the resource id belongs"},
+      {"letter put in before the last record", packed(92) + "\r\nZ" + packed(96) + "\r\n\x1A" + "01234567", true, 1,
+       "at line 2 (byte 45) it holds 'Z' where the resource id belongs"},
       // Without own records the data's start is not known: the terminator ends the listing.
       {"terminator where no record lies in the file", line + " 00000004\r\n\x1A" + line + " 00000004\r\n", true, 1,
        ""},
