@@ -61,8 +61,7 @@ bool Format_Supported(const Format& fmt) {
 // SDL loads the samples and converts them to 16-bit, more than two channels mixed down to two.
 bool Decode_With_Sdl(const void* data, size_t size, Wav_Pcm* out) {
   if (size > INT32_MAX) return false;
-  // The chunks were checked against the file's own length already; a RIFF size that
-  // understates it is common and harmless.
+  // The form is laid out afresh from checked chunks; these keep SDL from second-guessing it.
   SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignore");
   SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
   SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
@@ -115,6 +114,69 @@ Wav_Chunk Chunk_At(const uint8_t* bytes, uint64_t pos) {
   return chunk;
 }
 
+// The chunks of a RIFF/WAVE form in the order the reader takes them, from the first after
+// "WAVE". Chunks are padded to an even length; a pad byte missing at the very end of the bytes or
+// of the form is tolerated, so none is skipped there. The form ends at its stated end once it
+// has given the format and the samples: a record handed over from a shared file carries the
+// bytes after it, which are no chunks of it. A stated end that falls short (a common writer's
+// slip, or 0 left by a streaming writer) is walked past until both are met.
+class Chunk_Walk {
+ public:
+  // `size`: the bytes in all (UINT64_MAX while they are not all there).
+  Chunk_Walk(const uint8_t* bytes, uint64_t form_end, uint64_t size)
+      : m_Bytes(bytes), m_Form_End(form_end), m_Size(size) {}
+
+  uint64_t Position() const { return m_Position; }
+  bool Over() const { return m_Position >= m_Form_End && m_Format && m_Samples; }
+
+  // The chunk whose header lies at the position; the walk moves on past it.
+  Wav_Chunk Take() {
+    const Wav_Chunk chunk = Chunk_At(m_Bytes, m_Position);
+    m_Format = m_Format || std::memcmp(chunk.id, "fmt ", 4) == 0;
+    m_Samples = m_Samples || std::memcmp(chunk.id, "data", 4) == 0;
+    m_Position = chunk.End();
+    if ((chunk.size & 1) && m_Position < m_Size && m_Position != m_Form_End) ++m_Position;
+    return chunk;
+  }
+
+ private:
+  const uint8_t* m_Bytes;
+  uint64_t m_Form_End;
+  uint64_t m_Size;
+  uint64_t m_Position = kFirstChunk;
+  bool m_Format = false;
+  bool m_Samples = false;
+};
+
+// A RIFF/WAVE form of just a "fmt " and a "data" chunk with the given bodies; empty when it
+// would not fit a RIFF form's 32-bit size.
+std::vector<uint8_t> Plain_Form(const uint8_t* format, uint32_t format_bytes, const uint8_t* samples,
+                                uint32_t sample_bytes) {
+  const uint64_t padded_format = uint64_t{format_bytes} + (format_bytes & 1);
+  const uint64_t total = kFirstChunk + kChunkHeader + padded_format + kChunkHeader + sample_bytes;
+  if (total - 8 > UINT32_MAX) return {};
+  std::vector<uint8_t> form;
+  form.reserve(static_cast<size_t>(total));
+  auto put = [&form](const void* from, size_t count) {
+    const uint8_t* p = static_cast<const uint8_t*>(from);
+    form.insert(form.end(), p, p + count);
+  };
+  auto put32 = [&put](uint64_t value) {
+    const uint8_t le[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    put(le, 4);
+  };
+  put("RIFF", 4);
+  put32(total - 8);
+  put("WAVEfmt ", 8);
+  put32(format_bytes);
+  put(format, format_bytes);
+  if (format_bytes & 1) form.push_back(0);
+  put("data", 4);
+  put32(sample_bytes);
+  put(samples, sample_bytes);
+  return form;
+}
+
 std::string Format_Problem(const Format& fmt) {
   const uint16_t tag = fmt.tag == kFormatExtensible ? fmt.sub_tag : fmt.tag;
   return "its samples are in a form the player does not play (format " + std::to_string(tag) + ", " +
@@ -131,45 +193,39 @@ bool Read_Wav(const void* data, size_t size, Wav_Pcm* out, std::string* why) {
     return Refuse(why, "it does not begin with \"RIFF\", a size and \"WAVE\"");
   }
 
-  const size_t form_end = Form_End(bytes, size);
   Format fmt;
+  const uint8_t* format_body = nullptr;
+  uint32_t format_bytes = 0;
   const uint8_t* samples = nullptr;
   uint32_t sample_bytes = 0;
-  size_t pos = kFirstChunk;
-  while (size - pos >= kChunkHeader) {
-    // The form ends at its declared size once it has given the format and the samples: a
-    // record handed over from a shared file carries the bytes after it, which are no chunks of
-    // it. A size that understates the file (a common writer's slip, or 0 left by a streaming
-    // writer) is walked past until both are found.
-    if (pos >= form_end && fmt.found && samples) break;
-    const uint8_t* chunk = bytes + pos;
-    uint32_t chunk_size = Get32(chunk + 4);
-    size_t body = pos + kChunkHeader;
-    if (chunk_size > size - body) {
-      return Refuse(why, Wav_Chunk_Statement(Chunk_At(bytes, pos)) + " where " + std::to_string(size - body) +
-                             " follow");
+  Chunk_Walk walk(bytes, Form_End(bytes, size), size);
+  while (size - walk.Position() >= kChunkHeader && !walk.Over()) {
+    const Wav_Chunk chunk = walk.Take();
+    const uint64_t body = chunk.Body();
+    if (chunk.size > size - body) {
+      return Refuse(why, Wav_Chunk_Statement(chunk) + " where " + std::to_string(size - body) + " follow");
     }
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+    if (std::memcmp(chunk.id, "fmt ", 4) == 0) {
       if (fmt.found) return Refuse(why, "it has a second \"fmt \" chunk");
-      if (!Parse_Format(bytes + body, chunk_size, &fmt)) {
-        return Refuse(why, "its \"fmt \" chunk of " + std::to_string(chunk_size) + " bytes is too short");
+      if (!Parse_Format(bytes + body, chunk.size, &fmt)) {
+        return Refuse(why, "its \"fmt \" chunk of " + std::to_string(chunk.size) + " bytes is too short");
       }
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      format_body = bytes + body;
+      format_bytes = chunk.size;
+    } else if (std::memcmp(chunk.id, "data", 4) == 0) {
       if (samples) return Refuse(why, "it has a second \"data\" chunk");
       samples = bytes + body;
-      sample_bytes = chunk_size;
+      sample_bytes = chunk.size;
     }
-    // Chunks are padded to an even length; a pad byte missing at the very end of the buffer or
-    // of the form is tolerated.
-    pos = body + chunk_size;
-    if ((chunk_size & 1) && pos < size && pos != form_end) ++pos;
   }
   if (!fmt.found) return Refuse(why, "it has no \"fmt \" chunk");
   if (!samples) return Refuse(why, "it has no \"data\" chunk");
   if (!Format_Supported(fmt)) return Refuse(why, Format_Problem(fmt));
   if (sample_bytes / fmt.block_align == 0) return Refuse(why, "its \"data\" chunk holds no whole frame");
-  // The decoder sees the chunks walked here and nothing after them.
-  if (!Decode_With_Sdl(data, std::min(pos, size), out)) {
+  // The decoder is handed the two chunks found here, laid out afresh, so that it reads the very
+  // samples checked here whatever else the file holds.
+  const std::vector<uint8_t> form = Plain_Form(format_body, format_bytes, samples, sample_bytes);
+  if (form.empty() || !Decode_With_Sdl(form.data(), form.size(), out)) {
     *out = Wav_Pcm{};
     return Refuse(why, "its samples cannot be decoded");
   }
@@ -189,19 +245,15 @@ Wav_Extent Find_Wav_Extent(const uint8_t* head, size_t available, uint64_t* end,
   const size_t wave = available > 8 ? std::min<size_t>(available - 8, 4) : 0;
   if (std::memcmp(head, "RIFF", riff) != 0 || std::memcmp(head + 8, "WAVE", wave) != 0) return Wav_Extent::Not_Wav;
   if (available < kFirstChunk) return Wav_Extent::Need_More;
-  uint64_t reach = uint64_t{Get32(head + 4)} + 8;
+  // The reader's walk, over bytes whose number is not known yet.
+  const uint64_t form_end = uint64_t{Get32(head + 4)} + 8;
+  Chunk_Walk walk(head, form_end, UINT64_MAX);
   Wav_Chunk chunk;
-  bool format = false;
-  bool samples = false;
-  for (uint64_t pos = kFirstChunk; !(format && samples);) {
-    if (pos + kChunkHeader > available) return Wav_Extent::Need_More;
-    chunk = Chunk_At(head, pos);
-    format = format || std::memcmp(chunk.id, "fmt ", 4) == 0;
-    samples = samples || std::memcmp(chunk.id, "data", 4) == 0;
-    pos = chunk.End() + (chunk.size & 1);
-    reach = std::max(reach, pos);
+  while (!walk.Over()) {
+    if (walk.Position() + kChunkHeader > available) return Wav_Extent::Need_More;
+    chunk = walk.Take();
   }
-  *end = reach;
+  *end = std::max(form_end, walk.Position());
   if (last) *last = chunk;
   return Wav_Extent::Known;
 }

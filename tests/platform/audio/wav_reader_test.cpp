@@ -305,6 +305,61 @@ TEST(WavExtent, HoldsWhatTheReaderReadsAndNeedsNoMoreThanTheChunksUpToTheSamples
   }
 }
 
+// The extent walks the chunks the reader walks: whatever a file's chunks and stated sizes, a
+// file the reader reads is Known, its last chunk within the file, and the bytes up to the extent
+// read the same.
+TEST(WavExtent, WalksTheChunksTheReaderWalks) {
+  auto chunk = [](const char* id, Bytes body) {
+    Bytes bytes(id, id + 4);
+    const uint32_t size = static_cast<uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+  };
+  // PCM, mono, 16 bits, 8000 Hz; `extra` bytes after the sixteen.
+  auto format = [&](size_t extra) {
+    Bytes body = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+    body.insert(body.end(), extra, 0);
+    return chunk("fmt ", body);
+  };
+  // Samples whose bytes hold a chunk's header stating 2147483647 bytes, at sample byte 3.
+  Bytes samples(256, 0x11);
+  const char* look_alike = "data\xFF\xFF\xFF\x7F";
+  std::copy(look_alike, look_alike + 8, samples.begin() + 3);
+  auto form = [&](std::initializer_list<Bytes> chunks, uint32_t stated) {
+    Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    for (const Bytes& c : chunks) file.insert(file.end(), c.begin(), c.end());
+    Set32(file, 4, stated);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+    size_t frames;
+  };
+  const Case cases[] = {
+      {"odd format chunk ending at the form's stated end, no pad byte after it",
+       form({format(1), chunk("data", samples)}, 29), 128},
+      {"odd format chunk with its pad byte", form({format(1), Bytes{0}, chunk("data", samples)}, 30 + 264), 128},
+      {"a chunk after the samples that reaches past the form's stated end",
+       form({format(0), chunk("data", samples), chunk("note", Bytes(40, 0))}, 4 + 24 + 264 + 10), 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::Wav_Pcm whole;
+    std::string why;
+    ASSERT_TRUE(plat::Read_Wav(c.file.data(), c.file.size(), &whole, &why)) << why;
+    EXPECT_EQ(whole.Frame_Count(), c.frames);
+    uint64_t end = 0;
+    plat::Wav_Chunk last;
+    ASSERT_EQ(plat::Find_Wav_Extent(c.file.data(), c.file.size(), &end, &last), plat::Wav_Extent::Known);
+    EXPECT_LE(last.End(), c.file.size()) << plat::Wav_Chunk_Statement(last);
+    plat::Wav_Pcm held;
+    ASSERT_TRUE(plat::Read_Wav(c.file.data(), std::min<size_t>(end, c.file.size()), &held, &why)) << why;
+    EXPECT_EQ(held.frames, whole.frames);
+  }
+}
+
 TEST(WavExtent, BytesThatCannotBeginAWaveFileAreToldAtOnce) {
   for (const char* head : {"RIFX\x10\0\0\0WAVE", "RIFF\x10\0\0\0AVI ", "\0\0\0\0\0\0\0\0\0\0\0\0", "OggS"}) {
     uint64_t unused = 0;
