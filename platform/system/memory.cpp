@@ -7,6 +7,8 @@ std::atomic<int64_t> g_Total_Mem_Allocated{0};
 
 namespace {
 
+std::atomic<size_t> g_Largest_Block{SIZE_MAX};
+
 // The header keeps the block's size and is as large as the strictest alignment, so the
 // caller's part of the block stays aligned for any type.
 constexpr size_t kHeaderSize = alignof(std::max_align_t);
@@ -18,8 +20,10 @@ unsigned char* Header_Of(const void* block) {
 
 }  // namespace
 
+void Counted_Alloc_Limit(size_t size) { g_Largest_Block.store(size, std::memory_order_relaxed); }
+
 void* Counted_Alloc(size_t size) {
-  if (size > SIZE_MAX - kHeaderSize) return nullptr;
+  if (size > SIZE_MAX - kHeaderSize || size > g_Largest_Block.load(std::memory_order_relaxed)) return nullptr;
   auto* header = static_cast<unsigned char*>(std::malloc(kHeaderSize + size));
   if (header == nullptr) return nullptr;
   std::memcpy(header, &size, sizeof(size));

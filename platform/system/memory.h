@@ -10,6 +10,9 @@ extern std::atomic<int64_t> g_Total_Mem_Allocated;
 
 // Null when the memory cannot be had; nothing is counted then.
 void* Counted_Alloc(size_t size);
+// For tests of what runs out of memory: blocks larger than `size` cannot be had until another
+// limit is set (SIZE_MAX, the start: none is refused).
+void Counted_Alloc_Limit(size_t size);
 // Accepts null. Subtracts the block's size as it was allocated.
 void Counted_Free(void* block);
 // The size the block was allocated with (0 for null).

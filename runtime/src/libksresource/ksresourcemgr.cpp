@@ -380,12 +380,17 @@ void CRezMgr::Report_Listed_File(int line, CRezPackMap& map, int& count_of_kind,
 void CRezMgr::Report_Refused_Bytes(int line, uint32_t id, const std::string& file, const char* format, ...) {
   CRezPackMap* map = nullptr;
   FindRecord(id, &map);
+  // Each resource's bytes are its own: the resources of one packed file are counted one by one,
+  // as the files of a loose listing are.
+  char resource[32];
+  std::snprintf(resource, sizeof resource, "Resource ID (%x) in ", id);
+  const std::string key = resource + file;
   va_list args;
   va_start(args, format);
   if (map) {
-    Report_File_ProblemV(line, file, map, &map->m_Refused_Files, kRefusedFiles, format, args);
+    Report_File_ProblemV(line, key, map, &map->m_Refused_Files, kRefusedFiles, format, args);
   } else {
-    Report_File_ProblemV(line, file, nullptr, nullptr, nullptr, format, args);
+    Report_File_ProblemV(line, key, nullptr, nullptr, nullptr, format, args);
   }
   va_end(args);
 }
@@ -666,16 +671,31 @@ bool CRezMgr::Load_From_File(CRezResource* resource, const RezRecord& record, CR
 bool CRezMgr::Run_Load(CRezResource* resource, const std::string& file, CStream* stream, uint32_t* size) {
   // Words an enclosing load noted are kept for it; a nested load's own are taken by its report.
   const std::string outer = Rez_Take_Refusal();
+  const std::string outer_memory = Rez_Take_Out_Of_Memory();
   // The loader is shown the record's bytes and nothing after them.
   CRezRecordStream record(stream, *size);
   const bool ok = resource->Load(&record, size);
   const std::string reason = Rez_Take_Refusal();
+  const std::string memory = Rez_Take_Out_Of_Memory();
   if (!outer.empty()) Rez_Note_Refusal(outer);
-  if (!ok) {
+  if (!outer_memory.empty()) Rez_Note_Out_Of_Memory(outer_memory);
+  if (ok) return true;
+  if (!memory.empty()) {
+    Report_Out_Of_Memory(__LINE__, resource->m_Resource_ID, file, memory);
+  } else {
     Report_Refused(__LINE__, "Allocate_Resource", resource->m_Resource_ID, file,
                    reason.empty() ? "its loader did not accept its bytes" : reason);
   }
-  return ok;
+  return false;
+}
+
+void CRezMgr::Report_Out_Of_Memory(int line, uint32_t id, const std::string& file, const std::string& what) {
+  // Not a refusal of the bytes: the id is read again when next asked for, and named again only
+  // in the details.
+  char key[48];
+  std::snprintf(key, sizeof key, "memory for Resource ID (%x) in ", id);
+  Report_File_Problem(line, key + file, "Allocate_Resource: Resource ID (%x) in %s was not loaded: memory ran out for %s.\n",
+                      id, file.c_str(), what.c_str());
 }
 
 void CRezMgr::Note_Refused_Id(uint32_t id) {

@@ -148,7 +148,8 @@ class CRezMgr {
   // map with that trouble is a detail too, with one line saying that the listing lists `more`.
   void Report_File_ProblemV(int line, const std::string& file, CRezPackMap* map, int* count_of_kind, const char* more,
                             const char* format, va_list args);
-  // A refusal of a resource's bytes, counted as such for the listing of its map.
+  // A refusal of a resource's bytes, counted as such for the listing of its map: each resource
+  // on its own, the resources of one packed file included.
   void Report_Refused_Bytes(int line, uint32_t id, const std::string& file, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
   // A file a map's record names is missing: the first of the map's missing files is said, the
@@ -180,6 +181,9 @@ class CRezMgr {
   // with the words the loader noted.
   bool Run_Load(CRezResource* resource, const std::string& file, CStream* stream, uint32_t* size);
   void Report_Refused(int line, const char* who, uint32_t id, const std::string& file, const std::string& reason);
+  // A loader ran out of memory for `what` ("its 8864 bytes"): named once a session at error
+  // level, later in the details; the id is not taken for refused.
+  void Report_Out_Of_Memory(int line, uint32_t id, const std::string& file, const std::string& what);
   void Note_Refused_Id(uint32_t id);
   static void Give_Back_Spare(CMemoryStream*& buffer, uint32_t initial);
   // Inflates into destination, no further than the record's type (judge; null: any type) says
@@ -206,7 +210,8 @@ class CRezMgr {
   CCriticalSection m_Table_Lock;
   CCriticalSection m_Manager_Lock;
   CCriticalSection m_Report_Lock;
-  std::set<std::string> m_Problem_Files;  // pack files whose damage was reported this session
+  // Pack files whose damage, and resources whose refused bytes, were reported this session.
+  std::set<std::string> m_Problem_Files;
   std::set<uint32_t> m_Refused_Ids;       // ids whose bytes were refused this session
   CRezPrefetch m_Prefetch;
 };

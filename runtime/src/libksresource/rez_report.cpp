@@ -8,6 +8,7 @@ static CInterfaceHolder<IKSOutputRedir> g_OutputRedirHolder(kOutputRedirKey, &g_
 namespace {
 
 thread_local std::string t_Refusal;
+thread_local std::string t_Out_Of_Memory;
 
 }  // namespace
 
@@ -49,4 +50,12 @@ std::string Rez_Take_Refusal() {
   std::string reason;
   reason.swap(t_Refusal);
   return reason;
+}
+
+void Rez_Note_Out_Of_Memory(const std::string& what) { t_Out_Of_Memory = what; }
+
+std::string Rez_Take_Out_Of_Memory() {
+  std::string what;
+  what.swap(t_Out_Of_Memory);
+  return what;
 }

@@ -23,3 +23,9 @@ void Rez_Report_Profile_Line(const char* format, ...) __attribute__((format(prin
 void Rez_Note_Refusal(const std::string& reason);
 // The words noted since the last call (empty when none), cleared.
 std::string Rez_Take_Refusal();
+// A Load that fails because memory could not be had says for what ("its 8864 bytes"): its bytes
+// are then not taken for refused, since the memory may be there at a later request. Kept for
+// the calling thread until taken, as a refusal's words are.
+void Rez_Note_Out_Of_Memory(const std::string& what);
+// What memory ran out for since the last call (empty when it did not), cleared.
+std::string Rez_Take_Out_Of_Memory();

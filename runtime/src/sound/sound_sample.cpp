@@ -62,7 +62,10 @@ bool CSoundSample::Load(CStream* stream, uint32_t* size) {
     return false;
   }
   uint8_t* data = static_cast<uint8_t*>(Counted_Alloc(*size));
-  if (!data) return false;
+  if (!data) {
+    Rez_Note_Out_Of_Memory("its " + std::to_string(*size) + " bytes");
+    return false;
+  }
   if (stream->Read(data, *size) != *size) {
     Counted_Free(data);
     return false;

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/system/debug.h"
+#include "platform/system/memory.h"
 #include "runtime/src/libksresource/rez_report.h"
 #include "runtime/src/libkstexture/sys/pc/texture_data.h"
 #include "runtime/src/render/sys/pc/d3d_renderstyles.h"
@@ -338,6 +339,81 @@ TEST_F(RezDamageTest, APackedListingIsReadWholeWhereverItsRecordsDataLies) {
   }
 }
 
+// A byte that ends a line or the listing, written over the first digit of a record of a long
+// packed listing (longer than one read of the file), is named once at that byte, wherever the
+// record lies; the ids it cut off are only details.
+TEST_F(RezDamageTest, AStopByteOverARecordsFirstDigitIsNamedOnce) {
+  const std::string pck = "packed_rezmap_0.pck";
+  std::vector<writers::PackRecord> records;
+  for (uint32_t i = 0; i < 400; ++i) {
+    records.push_back(Record(0x22100000 + i, 2, "tex/t" + std::to_string(i), Data("t" + std::to_string(i))));
+  }
+  const struct {
+    char byte;
+    const char* shown;
+  } stops[] = {{'\0', "byte 0x00"}, {'\x1A', "byte 0x1A"}, {'\n', "byte 0x0A"}};
+  for (size_t cut : {size_t{200}, size_t{399}}) {
+    for (const auto& stop : stops) {
+      SCOPED_TRACE(std::string(stop.shown) + " over record " + std::to_string(cut + 1));
+      Write_Packed_Set(0, records);
+      const uint32_t cut_id = records[cut].id;
+      const size_t at = Line_Of(pck, cut_id);
+      ASSERT_GT(Read(pck).size(), 20000u);
+      Patch(pck, at, std::string(1, stop.byte));
+      Said said;
+      ASSERT_TRUE(Init());
+      ASSERT_NE(Get(records[cut - 1].id), nullptr);
+      EXPECT_EQ(Get(cut_id), nullptr);
+      EXPECT_EQ(said.Errors().size(), 1u) << said.All_Errors();
+      EXPECT_EQ(said.Errors_With(m_Root + pck + " is damaged, so its listing stops early: at line " +
+                                 std::to_string(cut + 1) + " (byte " + std::to_string(at) + ") it holds " +
+                                 stop.shown + " where the resource id belongs; only the " + std::to_string(cut) +
+                                 " resources listed before that can be found."),
+                1u)
+          << said.All_Errors();
+      EXPECT_TRUE(said.In_Details("Resource ID (" + Lower(writers::Hex8(cut_id)) + ") not found.")) << said.All_Errors();
+      m_Manager.FreeResource(records[cut - 1].id);
+      Fresh_Folder();
+    }
+  }
+}
+
+// A packed file whose terminator is lost, and whose first bytes after the listing are those of a
+// record that now names another file, is read whole and nothing is said of it: those bytes hold
+// no record. An id it does not list is then named as any other.
+TEST_F(RezDamageTest, BytesOfNoRecordAfterAListingWithoutItsTerminatorAreNoListingText) {
+  const std::string pck = "packed_rezmap_0.pck";
+  const std::vector<writers::PackRecord> four = Four();
+  Write_Packed_Set(0, four);
+  const RezRecord first = Record_Of(0x22000001);
+  const Bytes packed = Read(pck);
+  ASSERT_EQ(packed.at(first.offset - 1), 0x1A);
+  ASSERT_NE(packed.at(first.offset), 0x1A);
+  // The first record's data moves to another file (a path as long as the packed file's name);
+  // its bytes stay where they were, and a byte that is no terminator takes the terminator's place.
+  const std::string moved = "loose/extra_0000.bn";
+  ASSERT_EQ(moved.size(), pck.size());
+  std::filesystem::create_directory(Path("loose"));
+  ASSERT_TRUE(writers::WriteWholeFile(
+      Path(moved), Bytes(packed.begin() + first.offset, packed.begin() + first.offset + first.size)));
+  const size_t path_field = Text(packed).find("\"" + pck + "\" ", Line_Of(pck, 0x22000001)) + 1;
+  Patch(pck, path_field, moved);
+  Patch(pck, path_field + pck.size() + 2, writers::Hex8(0));
+  Patch(pck, first.offset - 1, "\xFF");
+  std::filesystem::remove(Path("pack_map.map"));
+  Said said;
+  ASSERT_TRUE(Init());
+  for (const writers::PackRecord& record : four) {
+    RecordingResource* resource = Get(record.id);
+    ASSERT_NE(resource, nullptr) << std::hex << record.id << "\n" << said.All_Errors();
+    EXPECT_EQ(resource->m_Bytes, record.data) << std::hex << record.id;
+    m_Manager.FreeResource(record.id);
+  }
+  EXPECT_TRUE(said.Errors().empty()) << said.All_Errors();
+  EXPECT_EQ(Get(0x2200ffff), nullptr);
+  EXPECT_EQ(said.Errors_With("Resource ID (2200ffff) not found."), 1u) << said.All_Errors();
+}
+
 // A cut pack file is named at the first resource that meets the cut; the others it lost go to
 // the details only, with their ids.
 TEST_F(RezDamageTest, ADamagedFileIsNamedOnceAndItsOtherResourcesOnlyInTheDetails) {
@@ -590,6 +666,13 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   huge_array.image_count = 256;
   const uint64_t huge_array_size = 40 + uint64_t{256} * 4096 * 4096 * 4;
   const std::string allowance = " and 1048576 bytes after them; refused.";
+  // A sound the player reads whose 17-byte format chunk ends at the form's stated end, with no pad
+  // byte after it, and whose samples hold the look of a chunk's header at sample byte 3.
+  const std::string odd_format_sound =
+      std::string("RIFF\x1D\0\0\0WAVEfmt \x11\0\0\0\x01\0\x01\0\x40\x1F\0\0\x80\x3E\0\0\x02\0\x10\0\0data", 41) +
+      std::string("\0\x01\0\0", 4) + std::string(3, '\0') + std::string("data\xFF\xFF\xFF\x7F", 8) +
+      std::string(245, '\0');
+  ASSERT_EQ(odd_format_sound.size(), 301u);
   struct Case {
     const char* name;
     uint8_t type;
@@ -599,6 +682,7 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   };
   const Case cases[] = {
       {"long near-silent sound", 3, long_sound, true, ""},
+      {"sound whose odd format chunk ends at its form's end", 3, compress(Data(odd_format_sound)), true, ""},
       {"sound of zeros", 3, zeros_cut, false,
        "in @ was refused: a sound the player cannot read: it does not begin with \"RIFF\", a size and \"WAVE\"."},
       {"sound whose head states more samples than its stream can give", 3, overstated_sound, false,
@@ -667,6 +751,36 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
       }
     }
     m_Manager.FreeResource(first_id + i);
+  }
+}
+
+// A loader that runs out of memory refuses nothing: what it needed the memory for is named
+// once, the id is not taken for refused, and once the memory is there it loads.
+TEST_F(RezDamageTest, ALoaderThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
+  Write_Packed_Set(0, {Record(0x22000001, 3, "snd/a", Silent_Sound(4000)),
+                       Record(0x22000002, 2, "tex/b", One_Colour_Texture(18, 64, 64, 0xFF0000FF))});
+  const struct {
+    uint32_t id;
+    const char* what;
+  } cases[] = {{0x22000001, "its 8044 bytes"}, {0x22000002, "its 16384 bytes of pixels"}};
+  Said said;
+  ASSERT_TRUE(Init());
+  Install_Kind_Loaders(m_Manager);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    said.Clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Counted_Alloc_Limit(4000);
+      EXPECT_EQ(m_Manager.Get_Resource(c.id, 0), nullptr);
+      Counted_Alloc_Limit(SIZE_MAX);
+    }
+    EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
+    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +
+                             "packed_rezmap_0.pck was not loaded: memory ran out for " + c.what + ".\n";
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
+    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+    EXPECT_NE(m_Manager.Get_Resource(c.id, 0), nullptr);
+    m_Manager.FreeResource(c.id);
   }
 }
 
@@ -863,19 +977,21 @@ TEST_F(RezDamageTest, IdsAListingLeftOutAreNamedWithTheListingOnce) {
   }
 }
 
-// A loose listing whose files share a trouble (its records lie past the ends of their files,
-// or the loaders refuse their bytes) names the first such file, then once that the listing lists
-// more; the others only in the details.
-TEST_F(RezDamageTest, ALooseListingWhoseFilesShareATroubleIsNamedOnce) {
+// A listing whose resources share a trouble (its records lie past the ends of their files, or
+// the loaders refuse their bytes) names the first such resource, then once that the listing
+// lists more; the others only in the details. Resources in one packed file are counted alike.
+TEST_F(RezDamageTest, AListingWhoseResourcesShareATroubleIsNamedOnce) {
   struct Case {
     const char* name;
+    bool packed;
     std::function<void()> damage;
     std::string first;  // how the first line begins ("@" stands for the root)
     std::string more;
-    std::string detail;  // in the details for each other file
+    std::vector<std::string> details;  // one for each other resource
   };
+  const std::string pck = "packed_rezmap_0.pck";
   const Case cases[] = {
-      {"records past the ends of their files",
+      {"records past the ends of their files", false,
        [&] {
          std::string listing = Text(Read("rezmap_0.ksa"));
          for (size_t at = 0; (at = listing.find(" 00000000", at)) != std::string::npos;) {
@@ -885,19 +1001,36 @@ TEST_F(RezDamageTest, ALooseListingWhoseFilesShareATroubleIsNamedOnce) {
        },
        "Allocate_Resource: Resource ID (22000001) lies past the end of its file @loose0/tex/a: it starts at byte "
        "1048576",
-       "resources that lie past the end of their files", "lies past the end of its file @loose0/"},
-      {"bytes the loaders refuse",
+       "resources that lie past the end of their files",
+       {"lies past the end of its file @loose0/mesh/b", "lies past the end of its file @loose0/snd/c",
+        "lies past the end of its file @loose0/sty/d"}},
+      {"bytes the loaders refuse", false,
        [&] {
          for (const char* file : {"tex/a", "mesh/b", "snd/c", "sty/d"}) Write_File(std::string("loose0/") + file, "bad");
        },
        "Allocate_Resource: Resource ID (22000001) does not expand (zlib error -3): its compressed data in "
        "@loose0/tex/a is damaged.",
-       "resources whose bytes are refused", "@loose0/"},
+       "resources whose bytes are refused", {"@loose0/mesh/b", "@loose0/snd/c", "@loose0/sty/d"}},
+      {"bytes the loaders refuse, in one packed file", true,
+       [&] {
+         std::vector<RezRecord> records;
+         for (uint32_t id : {0x22000001u, 0x22000002u, 0x22000003u, 0x22000004u}) records.push_back(Record_Of(id));
+         for (const RezRecord& record : records) Patch(pck, record.offset, "bad");
+       },
+       "Allocate_Resource: Resource ID (22000001) does not expand (zlib error -3): its compressed data in "
+       "@packed_rezmap_0.pck is damaged.",
+       "resources whose bytes are refused",
+       {"Resource ID (22000002) in @packed_rezmap_0.pck was refused", "Resource ID (22000003) does not expand",
+        "Resource ID (22000004) in @packed_rezmap_0.pck was refused"}},
   };
   PickyHandler picky;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Write_Text_Set(0, Four());
+    if (c.packed) {
+      Write_Packed_Set(0, Four());
+    } else {
+      Write_Text_Set(0, Four());
+    }
     c.damage();
     Said said;
     ASSERT_TRUE(m_Manager.Init(m_Root.c_str()));
@@ -912,11 +1045,9 @@ TEST_F(RezDamageTest, ALooseListingWhoseFilesShareATroubleIsNamedOnce) {
     const std::vector<std::string> errors = said.Errors();
     ASSERT_EQ(errors.size(), 2u) << said.All_Errors();
     EXPECT_EQ(errors[0].rfind(rooted(c.first), 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1], "Allocate_Resource: " + m_Root + "rezmap_0.ksa lists more " + c.more +
-                             "; each is named under VORTHANE_DEBUG=1.\n");
-    for (const char* file : {"mesh/b", "snd/c", "sty/d"}) {
-      EXPECT_TRUE(said.In_Details(rooted(c.detail) + file)) << file;
-    }
+    EXPECT_EQ(errors[1], "Allocate_Resource: " + m_Root + (c.packed ? pck : "rezmap_0.ksa") + " lists more " +
+                             c.more + "; each is named under VORTHANE_DEBUG=1.\n");
+    for (const std::string& detail : c.details) EXPECT_TRUE(said.In_Details(rooted(detail))) << detail;
     Fresh_Folder();
   }
 }

@@ -264,6 +264,21 @@ TEST_F(SoundMgrTest, ASoundWhoseBytesWereRefusedIsNotReadAgainAtEachRequest) {
   EXPECT_EQ(said.Lines_With(id), 2u);
 }
 
+// A sound whose loader ran out of memory is no refused sound: asked for again once the memory is
+// there, it loads and plays.
+TEST_F(SoundMgrTest, ASoundWhoseMemoryRanOutIsReadAgainAndPlays) {
+  Said said;
+  Counted_Alloc_Limit(4096);
+  EXPECT_TRUE(Preload(kLevelSound, 1));
+  Counted_Alloc_Limit(SIZE_MAX);
+  EXPECT_EQ(g_pSoundMgr->Find_Sample(kLevelSound), nullptr);
+  ASSERT_EQ(said.m_Errors.size(), 1u);
+  EXPECT_NE(said.m_Errors[0].find("was not loaded: memory ran out for its 8864 bytes."), std::string::npos)
+      << said.m_Errors[0];
+  EXPECT_TRUE(Play(kLevelSound, 1.0f));
+  EXPECT_NEAR(Peak(), kLevel, kLevel / 50);
+}
+
 // Without a sound device the player runs silent: one line says so, every good sample loads and
 // plays, and only a sample that is really damaged is named.
 TEST_F(SoundMgrTest, WithoutASoundDeviceOneLineSaysSoAndOnlyTheDamagedSampleIsNamed) {

@@ -111,11 +111,15 @@ TEST_F(TextureResourceTest, DamagedTextureIsNotMade) {
   plat::Set_Debug_Recorder(nullptr);
   EXPECT_EQ(m_Manager.Find_Loaded(0x22000201), nullptr);
   EXPECT_EQ(m_Manager.Find_Loaded(0x22000202), nullptr);
-  // The refusal names the texture, its file and why; a further one in the same file is a detail.
-  ASSERT_EQ(errors.size(), 1u);
+  // The refusal names the texture, its file and why; a further one in the same file is a detail,
+  // counted by one line that says the listing lists more.
+  ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], "Allocate_Resource: Resource ID (22000201) in " + m_Dir +
                            "/packed_rezmap_0.pck was refused: texture data whose 32 x 32 pixels need 4096 bytes "
                            "where 4095 follow.\n");
+  EXPECT_EQ(errors[1], "Allocate_Resource: " + m_Dir +
+                           "/packed_rezmap_0.pck lists more resources whose bytes are refused; each is named under "
+                           "VORTHANE_DEBUG=1.\n");
   bool second_in_details = false;
   for (const std::string& text : details) {
     if (text.find("Resource ID (22000202) in " + m_Dir + "/packed_rezmap_0.pck was refused: texture data of unknown "

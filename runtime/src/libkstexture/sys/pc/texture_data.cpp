@@ -16,6 +16,9 @@ CTextureDataFactory g_TextureDataFactory;
 
 namespace {
 
+// How the reasons begin that say memory ran out, not what the bytes hold.
+const std::string kMemoryRanOutFor = "memory ran out for ";
+
 uint32_t KindOfVersion(uint8_t version) {
   switch (version) {
     case kTextureDataVersion_Single: return kTexImage_Single;
@@ -143,7 +146,9 @@ bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, 
   }
   if (!borrow || !BorrowPixels(stream, image)) {
     // Every block is read whole below, or the load fails: no need to clear them first.
-    if (!image.AllocatePixels(false)) return Refuse(reason, "texture data too large for the memory left");
+    if (!image.AllocatePixels(false)) {
+      return Refuse(reason, kMemoryRanOutFor + ("its " + std::to_string(image.GetPixelBytes()) + " bytes of pixels"));
+    }
     const uint64_t block_size = image.GetBlockSize();
     for (uint32_t i = 0; i < image.GetImageCount(); ++i) {
       if (stream->Read(image.GetBlock(i), uint32_t(block_size)) != block_size) {
@@ -152,7 +157,7 @@ bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, 
     }
   }
   if (palette_bytes == 0) return true;
-  if (!image.AllocatePalette()) return Refuse(reason, "texture data too large for the memory left");
+  if (!image.AllocatePalette()) return Refuse(reason, kMemoryRanOutFor + std::string("its palette of 1024 bytes"));
   if (stream->Read(image.m_pPalette, kPaletteBytes) != kPaletteBytes) {
     return Refuse(reason, "texture data whose palette cannot be read");
   }
@@ -224,8 +229,13 @@ bool CTextureData::Read(CStream* stream, uint32_t* size, bool borrow_pixels) {
   std::string reason;
   CTextureImage* image = ReadTextureDataImage(stream, length, &flags, borrow_pixels, &reason);
   if (image == nullptr) {
-    // Whoever asked for the texture reports the refusal with these words.
-    Rez_Note_Refusal(reason.empty() ? "texture data that cannot be read" : reason);
+    // Whoever asked for the texture reports the refusal with these words; memory that ran out
+    // is no fault of the bytes.
+    if (reason.rfind(kMemoryRanOutFor, 0) == 0) {
+      Rez_Note_Out_Of_Memory(reason.substr(kMemoryRanOutFor.size()));
+    } else {
+      Rez_Note_Refusal(reason.empty() ? "texture data that cannot be read" : reason);
+    }
     return false;
   }
   SetImage(image);

@@ -43,7 +43,8 @@ class CTextureData : public CRezResource {
   // Reads texture data of version 18, 21 or 23 from the stream; *size (when given) is the
   // number of bytes that belong to the texture. False for an unknown version, a damaged or
   // short file; the texture is unchanged then, and why is noted for the report of the refusal
-  // (Rez_Note_Refusal).
+  // (Rez_Note_Refusal). False too when memory for the pixels runs out, noted as such
+  // (Rez_Note_Out_Of_Memory).
   bool Load(CStream* stream, uint32_t* size) override;
   // As Load, but pixels a memory stream holds are not copied: the image points into the
   // stream's bytes until OwnPixels, which the caller must call (or free the pixels) before the
