@@ -694,8 +694,9 @@ void CRezMgr::Report_Out_Of_Memory(int line, uint32_t id, const std::string& fil
   // in the details.
   char key[48];
   std::snprintf(key, sizeof key, "memory for Resource ID (%x) in ", id);
-  Report_File_Problem(line, key + file, "Allocate_Resource: Resource ID (%x) in %s was not loaded: memory ran out for %s.\n",
-                      id, file.c_str(), what.c_str());
+  Report_File_Problem(line, key + file,
+                      "Allocate_Resource: Resource ID (%x) in %s was not loaded: memory ran out for %s.\n", id,
+                      file.c_str(), what.c_str());
 }
 
 void CRezMgr::Note_Refused_Id(uint32_t id) {

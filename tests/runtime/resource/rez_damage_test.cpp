@@ -371,7 +371,8 @@ TEST_F(RezDamageTest, AStopByteOverARecordsFirstDigitIsNamedOnce) {
                                  " resources listed before that can be found."),
                 1u)
           << said.All_Errors();
-      EXPECT_TRUE(said.In_Details("Resource ID (" + Lower(writers::Hex8(cut_id)) + ") not found.")) << said.All_Errors();
+      EXPECT_TRUE(said.In_Details("Resource ID (" + Lower(writers::Hex8(cut_id)) + ") not found."))
+          << said.All_Errors();
       m_Manager.FreeResource(records[cut - 1].id);
       Fresh_Folder();
     }
