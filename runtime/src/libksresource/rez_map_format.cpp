@@ -358,10 +358,10 @@ Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& l
   return result;
 }
 
-// Whether a whole record's text lies at `place`: its eight id bytes whatever they hold when
-// `any_id`. Comments are not read here, so that however the bytes fall each is read only a few
-// times over all the places tried.
-bool Record_At(RezByteSource& source, const RezByteSource::Place& place, bool with_size, bool any_id) {
+// Whether a whole record of a packed listing lies at `place`: its eight id bytes whatever they
+// hold when `any_id`. Comments are not read here, so that however the bytes fall each is read
+// only a few times over all the places tried.
+bool Record_At(RezByteSource& source, const RezByteSource::Place& place, bool any_id) {
   if (!source.Return_To(place)) return false;
   Listed_Record listed;
   const char* field = nullptr;
@@ -372,7 +372,7 @@ bool Record_At(RezByteSource& source, const RezByteSource::Place& place, bool wi
   } else if (Read_Hex8(source, listed.id, nullptr, false) != Field::Ok) {
     return false;
   }
-  return Read_Record_Fields(source, with_size, listed, field, false) == Field::Ok;
+  return Read_Record_Fields(source, true, listed, field, false) == Field::Ok;
 }
 
 bool Ends_A_Line(int c) { return c == '\n' || c == '\r' || c == 0 || c == kRezPackedListingEnd; }
@@ -384,13 +384,13 @@ bool Ends_A_Line(int c) { return c == '\n' || c == '\r' || c == 0 || c == kRezPa
 // file, are no listing text. True as well when the span cannot be read again.
 bool Record_In_Span(RezByteSource& source, const RezByteSource::Place& record_start, uint64_t data_start) {
   source.Set_Limit(data_start);
-  bool found = Record_At(source, record_start, true, true);
+  bool found = Record_At(source, record_start, true);
   bool readable = source.Return_To(record_start);
   int c = readable ? source.Next() : -1;
   while (!found && readable && c >= 0) {
     const RezByteSource::Place place = source.Here();
     if (place.offset == record_start.offset + 1 || Ends_A_Line(c)) {
-      found = Record_At(source, place, true, false);
+      found = Record_At(source, place, false);
       readable = source.Return_To(place);
     }
     c = source.Next();

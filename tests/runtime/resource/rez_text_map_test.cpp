@@ -1,6 +1,7 @@
 // Parsing of pack-set listings and splitting of record paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -322,6 +323,47 @@ TEST(RezTextMap, DataAfterTheTerminatorIsNeverReadAsARecord) {
   ASSERT_EQ(map.records.size(), 1u);
   EXPECT_EQ(map.records[0].id, 0x22000001u);
   EXPECT_TRUE(map.complete) << map.damage;
+}
+
+// A source comes back to a place it passed, within the bytes it holds or by seeking its file,
+// with the place's line, and ends at a limit; a file read in pieces and a block of memory alike.
+TEST(RezByteSource, ComesBackToAPlaceAndEndsAtItsLimit) {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += "line " + std::to_string(i) + "\n";
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  struct Trip {
+    size_t mark;
+    size_t read_to;  // read on to here before coming back
+  };
+  // Back within the same piece, back across a piece's end, back over several pieces, and back to
+  // the place just reached.
+  const Trip trips[] = {{100, 5000}, {16380, 16390}, {50, 39000}, {30000, 30000}};
+  for (bool from_file : {false, true}) {
+    for (const Trip& trip : trips) {
+      SCOPED_TRACE(std::string(from_file ? "file " : "memory ") + std::to_string(trip.mark) + " to " +
+                   std::to_string(trip.read_to));
+      ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+      RezByteSource memory(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      RezByteSource in_file(file);
+      RezByteSource& source = from_file ? in_file : memory;
+      while (source.Offset() < trip.mark) source.Next();
+      const RezByteSource::Place place = source.Here();
+      while (source.Offset() < trip.read_to) source.Next();
+      ASSERT_TRUE(source.Return_To(place));
+      EXPECT_EQ(source.Offset(), trip.mark);
+      EXPECT_EQ(source.Line(), 1 + static_cast<uint64_t>(std::count(text.begin(), text.begin() + trip.mark, '\n')));
+      std::string again;
+      for (int i = 0; i < 40; ++i) again.push_back(static_cast<char>(source.Next()));
+      EXPECT_EQ(again, text.substr(trip.mark, 40));
+      source.Set_Limit(trip.mark + 50);
+      int more = 0;
+      while (source.Next() >= 0) ++more;
+      EXPECT_EQ(more, 10);
+    }
+  }
+  std::fclose(file);
 }
 
 TEST(RezTextMap, EmptyInputGivesNoRecords) {

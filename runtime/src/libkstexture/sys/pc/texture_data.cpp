@@ -16,9 +16,6 @@ CTextureDataFactory g_TextureDataFactory;
 
 namespace {
 
-// How the reasons begin that say memory ran out, not what the bytes hold.
-const std::string kMemoryRanOutFor = "memory ran out for ";
-
 uint32_t KindOfVersion(uint8_t version) {
   switch (version) {
     case kTextureDataVersion_Single: return kTexImage_Single;
@@ -137,7 +134,14 @@ std::string BodyNeed(const CTextureImage& image) {
 }
 
 // left: the bytes that may still belong to the texture.
-bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, bool borrow, std::string* reason) {
+// Memory for `what` ran out: no fault of the bytes.
+bool Lack_Memory(std::string* reason, bool* out_of_memory, const std::string& what) {
+  if (out_of_memory != nullptr) *out_of_memory = true;
+  return Refuse(reason, what);
+}
+
+bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, bool borrow, std::string* reason,
+                          bool* out_of_memory) {
   const uint64_t palette_bytes = PaletteBytes(image);
   uint64_t in_stream = 0;
   if (!BytesLeft(stream, in_stream)) return Refuse(reason, "texture data whose length cannot be read");
@@ -147,7 +151,7 @@ bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, 
   if (!borrow || !BorrowPixels(stream, image)) {
     // Every block is read whole below, or the load fails: no need to clear them first.
     if (!image.AllocatePixels(false)) {
-      return Refuse(reason, kMemoryRanOutFor + ("its " + std::to_string(image.GetPixelBytes()) + " bytes of pixels"));
+      return Lack_Memory(reason, out_of_memory, "its " + std::to_string(image.GetPixelBytes()) + " bytes of pixels");
     }
     const uint64_t block_size = image.GetBlockSize();
     for (uint32_t i = 0; i < image.GetImageCount(); ++i) {
@@ -157,7 +161,7 @@ bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, 
     }
   }
   if (palette_bytes == 0) return true;
-  if (!image.AllocatePalette()) return Refuse(reason, kMemoryRanOutFor + std::string("its palette of 1024 bytes"));
+  if (!image.AllocatePalette()) return Lack_Memory(reason, out_of_memory, "its palette of 1024 bytes");
   if (stream->Read(image.m_pPalette, kPaletteBytes) != kPaletteBytes) {
     return Refuse(reason, "texture data whose palette cannot be read");
   }
@@ -167,7 +171,8 @@ bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, 
 }  // namespace
 
 CTextureImage* ReadTextureDataImage(CStream* stream, uint64_t length, uint32_t* flags, bool borrow_pixels,
-                                    std::string* reason) {
+                                    std::string* reason, bool* out_of_memory) {
+  if (out_of_memory != nullptr) *out_of_memory = false;
   if (stream == nullptr) return nullptr;
   uint8_t header[kTextureDataHeaderSize];
   if (stream->Read(header, sizeof(header)) != sizeof(header)) {
@@ -194,7 +199,7 @@ CTextureImage* ReadTextureDataImage(CStream* stream, uint64_t length, uint32_t* 
     Refuse(reason, "texture data shorter than its fields");
     return nullptr;
   }
-  if (!ReadPixelsAndPalette(stream, *image, length - prefix, borrow_pixels, reason)) return nullptr;
+  if (!ReadPixelsAndPalette(stream, *image, length - prefix, borrow_pixels, reason, out_of_memory)) return nullptr;
   if (flags != nullptr) *flags = file_flags;
   return image.release();
 }
@@ -227,12 +232,13 @@ bool CTextureData::Read(CStream* stream, uint32_t* size, bool borrow_pixels) {
   uint32_t flags = 0;
   const uint64_t length = size != nullptr ? *size : UINT64_MAX;
   std::string reason;
-  CTextureImage* image = ReadTextureDataImage(stream, length, &flags, borrow_pixels, &reason);
+  bool out_of_memory = false;
+  CTextureImage* image = ReadTextureDataImage(stream, length, &flags, borrow_pixels, &reason, &out_of_memory);
   if (image == nullptr) {
     // Whoever asked for the texture reports the refusal with these words; memory that ran out
     // is no fault of the bytes.
-    if (reason.rfind(kMemoryRanOutFor, 0) == 0) {
-      Rez_Note_Out_Of_Memory(reason.substr(kMemoryRanOutFor.size()));
+    if (out_of_memory) {
+      Rez_Note_Out_Of_Memory(reason);
     } else {
       Rez_Note_Refusal(reason.empty() ? "texture data that cannot be read" : reason);
     }

@@ -96,8 +96,10 @@ extern CTextureDataFactory g_TextureDataFactory;
 // (UINT64_MAX: as many as the stream holds). Returns null (reading no further) on an unknown
 // version, fields beyond the bounds above, more data than there is, a short read or out of
 // memory; flags receives the file's texture flags, reason (when given) why the data was
-// refused ("texture data of unknown version 19 (18, 21 or 23)").
+// refused ("texture data of unknown version 19 (18, 21 or 23)"); out_of_memory (when given)
+// whether it was memory for the pixels or palette that ran out, reason then saying for what
+// ("its 16384 bytes of pixels").
 // borrow_pixels: the image points into a memory stream's bytes instead of copying them (see
 // CTextureImage::BorrowPixels).
 CTextureImage* ReadTextureDataImage(CStream* stream, uint64_t length, uint32_t* flags, bool borrow_pixels = false,
-                                    std::string* reason = nullptr);
+                                    std::string* reason = nullptr, bool* out_of_memory = nullptr);
