@@ -1,29 +1,47 @@
 // Feeds arbitrary bytes to the pack-set listing parser (first byte: with or without sizes; a
 // packed file's own records name "packed_rezmap_0.pck"), builds the binary map from what it
-// parsed, and reads that map back: it must pass its checks.
+// parsed, and reads that map back: it must pass its checks. The same bytes also draw a valid
+// listing and one-byte damages of it (first byte's second bit: through a file too), which must
+// hold the listing's property: read whole and silent when valid, and no record lost unnamed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "runtime/src/libksresource/rez_map_format.h"
+#include "tests/support/rez_listing_property.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  bool with_size = data[0] & 1;
+namespace {
+
+void Check_Map_Round_Trip(const uint8_t* data, size_t size) {
+  const bool with_size = data[0] & 1;
   RezByteSource source(data + 1, size - 1);
   RezTextMap text_map;
-  // As in the generated content, a packed file's own records name "packed_rezmap_0.pck".
-  Parse_Rez_Text_Map(source, with_size, text_map, [](const std::vector<std::string>& parts) {
-    return parts.size() == 1 && parts[0] == "packed_rezmap_0.pck";
-  });
+  Parse_Rez_Text_Map(source, with_size, text_map, rez_property::Names_Packed);
   RezMapData built;
   std::string error;
-  if (!Build_Rez_Map_Data(text_map, built, error)) return 0;
+  if (!Build_Rez_Map_Data(text_map, built, error)) return;
   std::vector<uint8_t> bytes = Serialize_Rez_Map(built);
   RezMapData read;
   // Whatever the builder writes, the reader accepts.
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), read, error)) __builtin_trap();
   if (read.records.size() != text_map.records.size()) __builtin_trap();
+}
+
+void Check_Listing_Property(const uint8_t* data, size_t size) {
+  rez_property::Draws draws(size, data + 1, size - 1);
+  const std::string failure = rez_property::Check(draws, 8, (data[0] & 2) != 0);
+  if (failure.empty()) return;
+  std::fprintf(stderr, "%s\n", failure.c_str());
+  __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  Check_Map_Round_Trip(data, size);
+  Check_Listing_Property(data, size);
   return 0;
 }

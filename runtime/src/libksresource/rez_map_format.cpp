@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 enum class Field { Ok, End, Bad };
@@ -17,9 +19,10 @@ int Hex_Digit(int c) {
 
 // Eight hexadecimal digits, most significant first. A "#" where a digit is expected starts a
 // comment that runs through the next line feed (unless `comments` is false: then it is a byte
-// like any other). At the end of the input the digits read so far are the high digits of the
-// value.
-Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr, bool comments = true) {
+// like any other); `line_start` is where the line after the last comment begins. At the end of
+// the input the digits read so far are the high digits of the value.
+Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr, bool comments = true,
+                RezByteSource::Place* line_start = nullptr) {
   value = 0;
   int count = 0;
   if (digits) *digits = 0;
@@ -28,6 +31,7 @@ Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr, b
     if (c == '#' && comments) {
       do c = source.Next(); while (c >= 0 && c != '\n');
       if (c < 0) return Field::End;
+      if (line_start) *line_start = source.Here();
       continue;
     }
     if (c < 0) {
@@ -231,6 +235,16 @@ bool RezByteSource::Refill() {
   return true;
 }
 
+uint64_t RezByteSource::Size() const {
+  if (!m_File) return static_cast<uint64_t>(m_End - m_Begin);
+  struct stat info {};
+  if (m_File_Start < 0 || fstat(fileno(m_File), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < m_File_Start) {
+    return UINT64_MAX;
+  }
+  return static_cast<uint64_t>(info.st_size - m_File_Start);
+}
+
 bool RezByteSource::Rewind() {
   if (m_File) {
     if (m_File_Start < 0 || std::fseek(m_File, m_File_Start, SEEK_SET) != 0) return false;
@@ -358,42 +372,82 @@ Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& l
   return result;
 }
 
-// Whether a whole record of a packed listing lies at `place`: its eight id bytes whatever they
-// hold when `any_id`. Comments are not read here, so that however the bytes fall each is read
-// only a few times over all the places tried.
-bool Record_At(RezByteSource& source, const RezByteSource::Place& place, bool any_id) {
+// How a reading stopped: the field it stopped at, and what it knows of the listing.
+struct Stop_Context {
+  const char* field = "";
+  bool with_size = false;
+  uint64_t data_start = UINT64_MAX;
+  const RezNamesListingFile* names_listing_file = nullptr;
+};
+
+// What a record lying after a stop must be for the stop to be damage: any record before the
+// data's start, or, where that start is unknown, one of the packed file's own records whose data
+// lies past the stop and within the file (its data start is then still to come).
+struct Stop_Search {
+  uint64_t stop_offset = 0;     // the byte that stopped the listing
+  uint64_t limit = UINT64_MAX;  // the search ends here
+  const RezNamesListingFile* own_only = nullptr;
+  uint64_t file_size = UINT64_MAX;
+
+  bool Counts(const Listed_Record& listed) const {
+    if (!own_only) return true;
+    return listed.path_fits && (*own_only)(listed.parts) && listed.offset > stop_offset && listed.offset < file_size;
+  }
+};
+
+// Whether a record's fields after its resource id follow the byte at `separator`, whatever the
+// id field before it holds. Comments are not read here, so that however the bytes fall each is
+// read only a few times over all the places tried.
+bool Fields_After(RezByteSource& source, const RezByteSource::Place& separator, const Stop_Search& search) {
+  if (!source.Return_To(separator)) return false;
+  Listed_Record listed;
+  const char* field = nullptr;
+  return Read_Record_Fields(source, true, listed, field, false) == Field::Ok && search.Counts(listed);
+}
+
+// Whether a whole record begins at `place`.
+bool Record_At(RezByteSource& source, const RezByteSource::Place& place, const Stop_Search& search) {
   if (!source.Return_To(place)) return false;
   Listed_Record listed;
   const char* field = nullptr;
-  if (any_id) {
-    for (int i = 0; i < 8; ++i) {
-      if (source.Next() < 0) return false;
-    }
-  } else if (Read_Hex8(source, listed.id, nullptr, false) != Field::Ok) {
-    return false;
-  }
-  return Read_Record_Fields(source, true, listed, field, false) == Field::Ok;
+  return Read_Hex8(source, listed.id, nullptr, false) == Field::Ok &&
+         Read_Record_Fields(source, true, listed, field, false) == Field::Ok && search.Counts(listed);
 }
 
 bool Ends_A_Line(int c) { return c == '\n' || c == '\r' || c == 0 || c == kRezPackedListingEnd; }
 
-// Whether a record's text lies between the start of the record a packed listing stopped at and
-// the start of its data: on that line past the eight bytes of its id (a byte written over one
-// of its digits), right after its first byte (a byte put in before it) or after any byte that
-// ends a line. Bytes that hold no record, such as the data of a record that now names another
-// file, are no listing text. True as well when the span cannot be read again.
-bool Record_In_Span(RezByteSource& source, const RezByteSource::Place& record_start, uint64_t data_start) {
-  source.Set_Limit(data_start);
-  bool found = Record_At(source, record_start, true);
-  bool readable = source.Return_To(record_start);
-  int c = readable ? source.Next() : -1;
-  while (!found && readable && c >= 0) {
-    const RezByteSource::Place place = source.Here();
-    if (place.offset == record_start.offset + 1 || Ends_A_Line(c)) {
-      found = Record_At(source, place, false);
-      readable = source.Return_To(place);
+// Whether listing text follows a stop. The stopped line runs from its start (after any comment
+// before it) through the stopping byte to the next byte that ends a line; a record stands on it
+// when its other fields follow any of its bytes, whatever the id field holds and however long it
+// is (a byte written over a digit, put in, or a digit dropped), so a whole record beginning on
+// it counts too. After it every line is looked at from its start: a comment, which runs to its
+// line feed whatever it holds, is no listing text; a whole record is. True as well when the
+// bytes cannot be read again.
+bool Listing_Text_After_Stop(RezByteSource& source, const RezByteSource::Place& line_start, const Stop_Search& search) {
+  source.Set_Limit(search.limit);
+  bool readable = source.Return_To(line_start);
+  bool found = false;
+  bool stopped_line = true;
+  bool line_begins = false;
+  RezByteSource::Place place = line_start;
+  while (readable && !found) {
+    const int c = source.Next();
+    if (c < 0) break;
+    RezByteSource::Place next = source.Here();
+    if (stopped_line) {
+      found = Fields_After(source, place, search);
+      stopped_line = !(place.offset > search.stop_offset && Ends_A_Line(c));
+      line_begins = !stopped_line;
+    } else if (line_begins && c == '#') {
+      int skipped = c;
+      while (skipped >= 0 && skipped != '\n') skipped = source.Next();
+      next = source.Here();
+    } else {
+      found = line_begins && Record_At(source, place, search);
+      line_begins = Ends_A_Line(c);
     }
-    c = source.Next();
+    readable = source.Return_To(next);
+    place = next;
   }
   source.Set_Limit(UINT64_MAX);
   return found || !readable;
@@ -410,20 +464,32 @@ int First_Text(RezByteSource& source, uint64_t limit, bool terminator_ends) {
   return -1;
 }
 
-// A listing stopped where a record begins (at a byte that is no digit, or in a packed file
-// whose data start is known at any byte of the id) or by a terminating byte after a record's
-// last field. It ended there when no listing text follows it; else it broke off, named at the
+// A listing stopped where a record begins (at a byte that is no digit, or in a packed file whose
+// data start is known at any byte of the id) or by a terminating byte after a record's last
+// field. It ended there when no listing text follows it; else it broke off, named at the
 // stopping byte. In a packed file whose data start is known, listing text is a record lying
-// before that start (Record_In_Span). A packed file whose data start is unknown (none of its
-// records lies in it) ends at its terminating byte; after any other byte only padding may come
-// up to the next terminating byte. In a text map only padding may follow up to its end.
-void Note_Stop(RezTextMap& map, RezByteSource& source, bool with_size, uint64_t data_start, const char* field,
-               const RezByteSource::Place& record_start) {
-  const bool data_known = with_size && data_start != UINT64_MAX;
-  if (with_size && !data_known && source.Last() == kRezPackedListingEnd) return;
-  Note_Break(map, source, Field::Bad, field);
-  const bool listing_follows = data_known ? Record_In_Span(source, record_start, data_start)
-                                          : First_Text(source, data_start, with_size) >= 0;
+// before that start. Where the start is unknown (no record before the stop lies in the file),
+// a terminating byte ends the listing and any other byte may be followed by padding up to the
+// next terminating byte, unless one of the file's own records follows with its data past the
+// stop: the data starts after it then. In a text map only padding may follow up to its end.
+void Note_Stop(RezTextMap& map, RezByteSource& source, const Stop_Context& context,
+               const RezByteSource::Place& line_start) {
+  Note_Break(map, source, Field::Bad, context.field);
+  Stop_Search search;
+  search.stop_offset = source.Offset() - 1;
+  bool listing_follows = false;
+  if (!context.with_size) {
+    listing_follows = First_Text(source, UINT64_MAX, false) >= 0;
+  } else if (context.data_start != UINT64_MAX) {
+    search.limit = context.data_start;
+    listing_follows = Listing_Text_After_Stop(source, line_start, search);
+  } else {
+    const bool terminated = source.Last() == kRezPackedListingEnd;
+    search.own_only = context.names_listing_file;
+    search.file_size = source.Size();
+    listing_follows = (!terminated && First_Text(source, UINT64_MAX, true) >= 0) ||
+                      (*search.own_only && Listing_Text_After_Stop(source, line_start, search));
+  }
   if (listing_follows) return;
   map.complete = true;
   map.damage.clear();
@@ -482,7 +548,7 @@ class Listing_Pass {
   bool Field_Ok(Field result, const char* field);
   bool Read_Fields(Listed_Record& listed);
   void Keep(Listed_Record& listed);
-  void Stop(const char* field, const RezByteSource::Place& record_start);
+  void Stop(const char* field, const RezByteSource::Place& line_start);
 
   RezByteSource& m_Source;
   const bool m_With_Size;
@@ -501,9 +567,11 @@ bool Listing_Pass::Field_Ok(Field result, const char* field) {
   return false;
 }
 
-void Listing_Pass::Stop(const char* field, const RezByteSource::Place& record_start) {
+void Listing_Pass::Stop(const char* field, const RezByteSource::Place& line_start) {
   // A survey reads no further than the listing: what follows a stop is judged in the reading.
-  if (!m_Survey) Note_Stop(m_Map, m_Source, m_With_Size, m_Data_Start, field, record_start);
+  if (m_Survey) return;
+  const Stop_Context context{field, m_With_Size, m_Data_Start, &m_Names_Listing_File};
+  Note_Stop(m_Map, m_Source, context, line_start);
 }
 
 // The fields after the resource id. False when one does not parse; it is noted.
@@ -540,16 +608,18 @@ void Listing_Pass::Run() {
     // it included; a packed file then lost its terminating byte and its data), or at a byte
     // that is no digit when no listing text follows it; in a packed file whose data start is
     // known, at any byte of the id that is no digit (its data may begin with digits).
-    const RezByteSource::Place record_start = m_Source.Here();
+    RezByteSource::Place line_start = m_Source.Here();
     Listed_Record listed;
     int digits = 0;
-    const Field first = Read_Hex8(m_Source, listed.id, &digits);
+    const Field first = Read_Hex8(m_Source, listed.id, &digits, true, &line_start);
+    // Comments may run up to a packed file's data: its listing ends there.
+    if (m_With_Size && line_start.offset >= m_Data_Start) return;
     if (digits == 0 && first == Field::End) {
       if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
     if (first == Field::Bad && (digits == 0 || (m_With_Size && m_Data_Start != UINT64_MAX))) {
-      Stop("resource id", record_start);
+      Stop("resource id", line_start);
       return;
     }
     if (!Field_Ok(first, "resource id") || !Read_Fields(listed)) return;

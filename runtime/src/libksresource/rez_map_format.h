@@ -74,6 +74,10 @@ class RezByteSource {
   // Back (or on) to a place; false when a file cannot be sought there.
   bool Return_To(const Place& place);
 
+  // The number of bytes from the first to the end of the input; UINT64_MAX when a file's size
+  // cannot be told.
+  uint64_t Size() const;
+
   // The input ends at `offset` until another limit is set (UINT64_MAX: no limit).
   void Set_Limit(uint64_t offset) { m_Limit = offset; }
 
@@ -143,10 +147,11 @@ struct RezTextMap {
   // a byte that is no digit (a terminating byte, a zero byte, any other) when no listing text
   // follows it. In a text map and a packed file whose data start is unknown only line ends,
   // zero bytes and terminating bytes may follow, up to the text map's end or the next
-  // terminating byte; in a packed file whose data start is known, no record may lie between
-  // the stopped record's start and the data (bytes that hold no record are data). Otherwise
-  // `damage` says where and how it broke off ("at line 101 (byte 8583) it holds 'Z' where the
-  // resource id belongs"), naming the byte that stopped it.
+  // terminating byte, and in such a packed file none of its own records with data past the
+  // stop; in a packed file whose data start is known, no record may stand on the stopped line
+  // or begin a line between it and the data (comments and bytes that hold no record are no
+  // listing text). Otherwise `damage` says where and how it broke off ("at line 101 (byte 8583)
+  // it holds 'Z' where the resource id belongs"), naming the byte that stopped it.
   bool complete = true;
   std::string damage;
 };

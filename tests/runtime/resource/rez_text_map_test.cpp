@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/src/libksresource/rez_map_format.h"
+#include "tests/support/rez_listing_property.h"
 #include "tools/writers/pack_writer.h"
 
 namespace {
@@ -19,6 +21,22 @@ RezTextMap Parse(const std::string& text, bool with_size = false) {
   RezByteSource source(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   RezTextMap map;
   Parse_Rez_Text_Map(source, with_size, map, Names_A);
+  return map;
+}
+
+// The same through a file, read in pieces of 16 KB.
+RezTextMap Parse_File(const std::string& text, bool with_size) {
+  RezTextMap map;
+  FILE* file = std::tmpfile();
+  if (!file) {
+    ADD_FAILURE() << "no temporary file";
+    return map;
+  }
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::rewind(file);
+  RezByteSource source(file);
+  Parse_Rez_Text_Map(source, with_size, map, Names_A);
+  std::fclose(file);
   return map;
 }
 
@@ -153,6 +171,26 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
   // A packed file's line (43 bytes) whose 4 bytes of data lie at the offset.
   auto packed = [](uint32_t offset) { return "22000001 00020000 \"a\" \"a\" " + writers::Hex8(offset) + " 00000004"; };
   const std::string zero(1, '\0');
+  // A packed file's own record (43 bytes) with its id.
+  auto own = [](uint32_t id, uint32_t offset) {
+    return writers::Hex8(id) + " 00020000 \"a\" \"a\" " + writers::Hex8(offset) + " 00000004";
+  };
+  const std::string other = line + " 00000004\r\n";  // 45 bytes, naming another file
+  // A commented-out record of this file (46 bytes).
+  const std::string commented = "#22000099 00020000 \"old\" \"a\" 00000000 00000010";
+  // 400 own records past the file reader's 16 KB piece, the last spoiled; `put_in` bytes more.
+  auto long_listing = [&](size_t put_in, const std::function<std::string(std::string)>& spoil) {
+    constexpr uint32_t kCount = 400;
+    const uint32_t data = kCount * 45 + static_cast<uint32_t>(put_in) + 1;
+    std::string text;
+    for (uint32_t i = 0; i < kCount; ++i) {
+      const std::string record = own(0x22000001 + i, data + 4 * i) + "\r\n";
+      text += i + 1 < kCount ? record : spoil(record);
+    }
+    text += '\x1A';
+    for (uint32_t i = 0; i < kCount; ++i) text += "DAT" + std::to_string(i % 10);
+    return text;
+  };
   struct Case {
     const char* name;
     std::string text;
@@ -161,6 +199,49 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
     const char* damage;  // empty: complete
   };
   const Case cases[] = {
+      // A comment is no listing text, whatever it holds: the stop is judged from the byte that
+      // made it, after any comment before it, and a CR inside a comment starts no line.
+      {"commented-out record before the terminator", own(0x22000001, 94) + "\r\n" + commented + "\r\n\x1A" + "DAT0",
+       true, 1, ""},
+      {"commented-out record, then the data without a terminator",
+       own(0x22000001, 93) + "\r\n" + commented + "\r\n" + "xDAT", true, 1, ""},
+      {"comment holding a CR and a record after the terminator",
+       own(0x22000001, 98) + "\r\n\x1A\r\n#note\r" + own(0x22000002, 0) + "\n" + "DAT0", true, 1, ""},
+      // The stopped line holds a record when a whole one begins on it, or a record's other fields
+      // follow its id field, whatever that holds: the last record's damage is named too.
+      {"two bytes put in before the last record",
+       own(0x22000001, 93) + "\r\n  " + own(0x22000002, 97) + "\r\n\x1A" + "DAT0DAT1", true, 1,
+       "at line 2 (byte 45) it holds byte 0x20 where the resource id belongs"},
+      {"digit dropped from the last record's id",
+       own(0x22000001, 90) + "\r\n" + own(0x22000002, 94).substr(1) + "\r\n\x1A" + "DAT0DAT1", true, 1,
+       "at line 2 (byte 52) it holds byte 0x20 where the resource id belongs"},
+      {"letter put into the last record's id",
+       own(0x22000001, 92) + "\r\n" + own(0x22000002, 96).insert(4, "Z") + "\r\n\x1A" + "DAT0DAT1", true, 1,
+       "at line 2 (byte 49) it holds 'Z' where the resource id belongs"},
+      {"letter put into the last of 400 records, past the reader's first piece",
+       long_listing(1, [](std::string record) { return record.insert(4, "Z"); }), true, 399,
+       "at line 400 (byte 17959) it holds 'Z' where the resource id belongs"},
+      {"two bytes put in before the last of 400 records",
+       long_listing(2, [](std::string record) { return "  " + record; }), true, 399,
+       "at line 400 (byte 17955) it holds byte 0x20 where the resource id belongs"},
+      {"terminator over a digit of the last of 400 records",
+       long_listing(0, [](std::string record) { return record.replace(0, 1, "\x1A"); }), true, 399,
+       "at line 400 (byte 17955) it holds byte 0x1A where the resource id belongs"},
+      // Where no record before the stop lies in the file, its own records after the stop, with
+      // their data past it and within the file, say that its data is still to come.
+      {"terminator over the second record's first digit, the first record's data moved",
+       other + "\x1A" + own(0x22000002, 136).substr(1) + "\r\n" + own(0x22000003, 140) + "\r\n\x1A" + "01234567",
+       true, 1, "at line 2 (byte 45) it holds byte 0x1A where the resource id belongs"},
+      {"terminator over the first digit of the only own record",
+       other + "\x1A" + own(0x22000002, 136).substr(1) + "\r\n" + other + "\x1A" + "DAT0", true, 1,
+       "at line 2 (byte 45) it holds byte 0x1A where the resource id belongs"},
+      {"terminator at byte 0 over a whole listing",
+       "\x1A" + own(0x22000001, 91).substr(1) + "\r\n" + own(0x22000002, 95) + "\r\n\x1A" + "DAT0DAT1", true, 0,
+       "at line 1 (byte 0) it holds byte 0x1A where the resource id belongs"},
+      {"terminator, then an own record whose data lies past the file's end",
+       other + "\x1A" + own(0x22000002, 0x1000) + "\r\n", true, 1, ""},
+      {"terminator, then an own record whose data lies before the stop", other + "\x1A" + own(0x22000002, 10) + "\r\n",
+       true, 1, ""},
       {"blank lines after the last record", line + "\r\n\r\n  \r\n", false, 1, ""},
       {"comment at the end without a line feed", line + "\r\n# the end", false, 1, ""},
       {"end-of-file mark", line + "\r\n\x1A", false, 1, ""},
@@ -237,11 +318,13 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
        "at line 2 (byte 36) it holds byte 0x00 where the resource id belongs"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RezTextMap map = Parse(c.text, c.with_size);
-    EXPECT_EQ(map.records.size(), c.records);
-    EXPECT_EQ(map.complete, std::string(c.damage).empty());
-    EXPECT_EQ(map.damage, c.damage);
+    for (bool through_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (through_file ? ", through a file" : ", from memory"));
+      const RezTextMap map = through_file ? Parse_File(c.text, c.with_size) : Parse(c.text, c.with_size);
+      EXPECT_EQ(map.records.size(), c.records);
+      EXPECT_EQ(map.complete, std::string(c.damage).empty());
+      EXPECT_EQ(map.damage, c.damage);
+    }
   }
 }
 
@@ -323,6 +406,17 @@ TEST(RezTextMap, DataAfterTheTerminatorIsNeverReadAsARecord) {
   ASSERT_EQ(map.records.size(), 1u);
   EXPECT_EQ(map.records[0].id, 0x22000001u);
   EXPECT_TRUE(map.complete) << map.damage;
+}
+
+// Random valid listings are read whole and say nothing; one byte written over, put into or
+// taken out of one record's line is named, or every record is still read. Every fourth listing
+// is read through a file as well, which must say the same as memory.
+TEST(RezTextMap, EveryOneByteDamageOfAValidListingIsNamedOrLosesNothing) {
+  for (uint64_t seed = 1; seed <= 3000; ++seed) {
+    rez_property::Draws draws(seed);
+    const std::string failure = rez_property::Check(draws, 40, seed % 4 == 0);
+    ASSERT_EQ(failure, "") << "seed " << seed;
+  }
 }
 
 // A source comes back to a place it passed, within the bytes it holds or by seeking its file,
