@@ -135,7 +135,9 @@ inline std::string Line_Of(const Record& record, bool packed) {
 
 }  // namespace detail
 
-// A valid listing drawn from `draws`.
+// A valid listing drawn from `draws`. A packed one holds at least one record of its own file:
+// without one nothing says where its data begins, and a terminator written over a record's
+// first digit cannot be told from the listing's end.
 inline Listing Make_Listing(Draws& draws) {
   using namespace detail;
   Listing listing;
