@@ -416,38 +416,80 @@ bool Record_At(RezByteSource& source, const RezByteSource::Place& place, const S
 
 bool Ends_A_Line(int c) { return c == '\n' || c == '\r' || c == 0 || c == kRezPackedListingEnd; }
 
+// The bytes a search has just passed, by offset, to look back at the start of a record's tail.
+class Recent_Bytes {
+ public:
+  Recent_Bytes() {
+    for (RezByteSource::Place& place : m_Places) place.offset = UINT64_MAX;  // nothing passed yet
+  }
+  void Note(const RezByteSource::Place& place, int c) {
+    m_Places[place.offset % kCount] = place;
+    m_Bytes[place.offset % kCount] = c;
+  }
+  // Whether the quote at `offset` may open a record's name: eight hexadecimal digits (the
+  // attribute word) and a separator lie before it. The place of the separator before that word
+  // goes to `separator`.
+  bool Opens_A_Name(uint64_t offset, RezByteSource::Place& separator) const {
+    if (offset < 10) return false;
+    for (uint64_t at = offset - 10; at < offset; ++at) {
+      if (m_Places[at % kCount].offset != at) return false;  // not passed, or skipped as a comment
+    }
+    for (uint64_t at = offset - 9; at < offset - 1; ++at) {
+      if (Hex_Digit(m_Bytes[at % kCount]) < 0) return false;
+    }
+    separator = m_Places[(offset - 10) % kCount];
+    return true;
+  }
+
+ private:
+  static constexpr uint64_t kCount = 16;
+  RezByteSource::Place m_Places[kCount];
+  int m_Bytes[kCount] = {};
+};
+
 // Whether listing text follows a stop. The stopped line runs from its start (after any comment
 // before it) through the stopping byte to the next byte that ends a line; a record stands on it
 // when its other fields follow any of its bytes, whatever the id field holds and however long it
 // is (a byte written over a digit, put in, or a digit dropped), so a whole record beginning on
-// it counts too. After it every line is looked at from its start: a comment, which runs to its
-// line feed whatever it holds, is no listing text; a whole record is. True as well when the
-// bytes cannot be read again.
+// it counts too. Those fields are tried only where a quote follows an attribute word, so each
+// byte is read a few times at most. After the stopped line every line is looked at from its
+// start: a comment, which runs to its line feed whatever it holds, is no listing text; a whole
+// record is. True as well when the bytes cannot be read again.
 bool Listing_Text_After_Stop(RezByteSource& source, const RezByteSource::Place& line_start, const Stop_Search& search) {
   source.Set_Limit(search.limit);
   bool readable = source.Return_To(line_start);
   bool found = false;
-  bool stopped_line = true;
+  uint64_t stopped_line_end = UINT64_MAX;  // the byte that ends the stopped line, once met
   bool line_begins = false;
-  RezByteSource::Place place = line_start;
+  Recent_Bytes recent;
   while (readable && !found) {
+    const RezByteSource::Place place = source.Here();
     const int c = source.Next();
     if (c < 0) break;
-    RezByteSource::Place next = source.Here();
-    if (stopped_line) {
-      found = Fields_After(source, place, search);
-      stopped_line = !(place.offset > search.stop_offset && Ends_A_Line(c));
-      line_begins = !stopped_line;
+    const RezByteSource::Place next = source.Here();
+    recent.Note(place, c);
+    RezByteSource::Place separator;
+    if (c == '"' && recent.Opens_A_Name(place.offset, separator) && separator.offset >= line_start.offset &&
+        separator.offset <= stopped_line_end) {
+      found = Fields_After(source, separator, search);
+      readable = found || source.Return_To(next);
+    }
+    if (found || !readable) break;
+    if (stopped_line_end == UINT64_MAX) {
+      if (place.offset > search.stop_offset && Ends_A_Line(c)) {
+        stopped_line_end = place.offset;
+        line_begins = true;
+      }
     } else if (line_begins && c == '#') {
       int skipped = c;
       while (skipped >= 0 && skipped != '\n') skipped = source.Next();
-      next = source.Here();
     } else {
-      found = line_begins && Record_At(source, place, search);
+      if (line_begins) {
+        found = Record_At(source, place, search);
+        readable = found || source.Return_To(next);
+      }
       line_begins = Ends_A_Line(c);
     }
-    readable = source.Return_To(next);
-    place = next;
   }
   source.Set_Limit(UINT64_MAX);
   return found || !readable;
