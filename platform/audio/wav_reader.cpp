@@ -249,12 +249,10 @@ Wav_Extent Find_Wav_Extent(const uint8_t* head, size_t available, uint64_t* end,
   const uint64_t form_end = uint64_t{Get32(head + 4)} + 8;
   Chunk_Walk walk(head, form_end, UINT64_MAX);
   Wav_Chunk chunk;
-  while (!walk.Over()) {
-    if (walk.Position() + kChunkHeader > available) return Wav_Extent::Need_More;
-    chunk = walk.Take();
-  }
-  *end = std::max(form_end, walk.Position());
+  while (!walk.Over() && walk.Position() + kChunkHeader <= available) chunk = walk.Take();
   if (last) *last = chunk;
+  if (!walk.Over()) return Wav_Extent::Need_More;
+  *end = std::max(form_end, walk.Position());
   return Wav_Extent::Known;
 }
 

@@ -41,8 +41,9 @@ std::string Wav_Chunk_Statement(const Wav_Chunk& chunk);
 // there): Not_Wav when they cannot begin "RIFF", a size, "WAVE"; Need_More until the headers of
 // the chunks Read_Wav walks are in view (up to the format and the samples, and on to the form's
 // stated end); else Known, with `end` the later of the form's stated end and the end of those
-// chunks: the bytes Read_Wav walks, nothing after them. With Known, `last` (when given) is the
-// last of those chunks: Read_Wav refuses a file that ends before its body does.
+// chunks: the bytes Read_Wav walks, nothing after them. `last` (when given) is the last of those
+// chunks whose header is in view (position 0 while none is), with Need_More too: Read_Wav
+// refuses a file that ends before its body does.
 enum class Wav_Extent { Not_Wav, Need_More, Known };
 Wav_Extent Find_Wav_Extent(const uint8_t* head, size_t available, uint64_t* end, Wav_Chunk* last = nullptr);
 

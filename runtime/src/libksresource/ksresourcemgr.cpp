@@ -847,8 +847,9 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
         bound = RezExpansionBound::Refused(bound.what + " is more than the 4294967295 bytes a resource can hold");
       }
       if (bound.verdict == RezExpansionBound::Verdict::Refused) break;
-      // A head that needs more bytes than the whole stream can give is refused without them.
-      if (bound.verdict == RezExpansionBound::Verdict::Holds && bound.needs > expansion.most) {
+      // A head that needs more bytes than the whole stream can give is refused without them,
+      // whether or not it has told its bound yet.
+      if (bound.needs > expansion.most) {
         expansion.needs_past_stream = true;
         break;
       }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/audio/bass.h"
 #include "platform/audio/wav_reader.h"
@@ -24,6 +25,12 @@ constexpr int kDefaultPan = -1;
 // How a refusal of the player's begins.
 constexpr const char* kUnreadable = "a sound the player cannot read: ";
 
+// The player refuses a sound that ends inside a chunk it reads: it needs at least the last one
+// whose header is in view.
+RezExpansionBound Needing_Chunk(RezExpansionBound bound, const plat::Wav_Chunk& last) {
+  return std::move(bound).Needing(last.End(), last.Body(), kUnreadable + plat::Wav_Chunk_Statement(last));
+}
+
 }  // namespace
 
 RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length) {
@@ -34,15 +41,16 @@ RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length) {
       return RezExpansionBound::Refused(std::string(kUnreadable) +
                                         "it does not begin with \"RIFF\", a size and \"WAVE\"");
     case plat::Wav_Extent::Need_More:
-      return RezExpansionBound::Need_More();
+      // A form whose stated end lies past its samples (a streaming writer's size, chunks after
+      // them) still needs the chunks in view.
+      return last.position == 0 ? RezExpansionBound::Need_More()
+                                : Needing_Chunk(RezExpansionBound::Need_More(), last);
     case plat::Wav_Extent::Known:
       break;
   }
   char what[96];
   std::snprintf(what, sizeof what, "RIFF WAVE sound (%llu bytes)", static_cast<unsigned long long>(end));
-  // The player refuses a sound that ends inside the last chunk it reads.
-  return RezExpansionBound::Holds(end, what)
-      .Needing(last.End(), last.Body(), kUnreadable + plat::Wav_Chunk_Statement(last));
+  return Needing_Chunk(RezExpansionBound::Holds(end, what), last);
 }
 
 CSoundSample::CSoundSample() = default;

@@ -57,7 +57,8 @@ class CSoundSample : public CRezResource {
 
 // How many bytes a sound can hold, told from its first bytes: one that does not begin
 // "RIFF", a size, "WAVE" cannot be played and is refused; else its chunks up to the format and
-// the samples, or the form's stated end when that lies further.
+// the samples, or the form's stated end when that lies further. It needs at least the chunks
+// whose headers are in view, told before the bound is.
 RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length);
 
 // Creates and destroys sound samples for the resource manager (type 3).
