@@ -699,6 +699,16 @@ void CRezMgr::Report_Out_Of_Memory(int line, uint32_t id, const std::string& fil
                       file.c_str(), what.c_str());
 }
 
+void CRezMgr::Report_Out_Of_Memory(uint32_t id, const std::string& what) {
+  CRezPackMap* map = nullptr;
+  const RezRecord* record = FindRecord(id, &map);
+  if (record) {
+    Report_Out_Of_Memory(__LINE__, id, map->File_Name(*record), what);
+  } else {
+    REZ_ERROR("Allocate_Resource: Resource ID (%x) was not loaded: memory ran out for %s.\n", id, what.c_str());
+  }
+}
+
 void CRezMgr::Note_Refused_Id(uint32_t id) {
   CRezLockScope<CCriticalSection> hold(m_Report_Lock);
   m_Refused_Ids.insert(id);

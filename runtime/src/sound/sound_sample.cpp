@@ -95,12 +95,17 @@ void CSoundSample::Free() {
 }
 
 bool CSoundSample::Create(uint32_t max_voices) {
+  m_Memory_Ran_Out = false;
   if (m_Refused || !m_Data_Loaded || m_Data_Size == 0 || max_voices == 0) return false;
   Release_Sample();
   m_Max_Voices = max_voices;
   m_Handle = BASS_SampleLoad(TRUE, m_Data, 0, m_Data_Size, max_voices, 0);
   m_Sample_Created = true;
   if (m_Handle == 0) {
+    if (plat::Sample_Ran_Out_Of_Memory()) {
+      Note_Out_Of_Memory();
+      return false;
+    }
     // A player that is not running refuses nothing: the bytes stay for a later start.
     const std::string why = plat::Sample_Refusal();
     if (!why.empty()) {
@@ -123,6 +128,21 @@ void CSoundSample::Refuse(const std::string& why) {
   }
   Free();
   m_Refused = true;
+}
+
+// Memory ran out while the player decoded the bytes: said as a load that runs out is, and the
+// sample is not made, so that the next Create tries again.
+void CSoundSample::Note_Out_Of_Memory() {
+  const std::string what = "its " + std::to_string(m_Data_Size) + " bytes";
+  if (m_Managed && g_pRezMgr != nullptr) {
+    g_pRezMgr->Report_Out_Of_Memory(m_Resource_ID, what);
+  } else if (g_pOutputRedir != nullptr) {
+    g_pOutputRedir->Report(1, 3, nullptr, "sound_sample.cpp", __LINE__, -1,
+                           "Sound sample: Resource ID (%x) was not loaded: memory ran out for %s.\n", m_Resource_ID,
+                           what.c_str());
+  }
+  m_Sample_Created = false;
+  m_Memory_Ran_Out = true;
 }
 
 void CSoundSample::Release_Sample() {
