@@ -181,8 +181,9 @@ bool Read_Source(BOOL mem, const void* file, DWORD offset, DWORD length, std::ve
   return ok;
 }
 
-// Why the thread's last sample load was refused for its bytes.
+// Why the thread's last sample load was refused for its bytes; whether memory ran out in it.
 thread_local std::string t_Sample_Refusal;
+thread_local bool t_Sample_Out_Of_Memory = false;
 
 }  // namespace
 
@@ -229,16 +230,18 @@ void BASS_Free() {
 
 HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags) {
   t_Sample_Refusal.clear();
+  t_Sample_Out_Of_Memory = false;
   Player& p = Current_Player();
   if (!p.initialised || !file) return 0;
   // Bytes in memory are read where they lie: the mixer keeps its own decoded copy.
   if (mem) {
     if (length == 0) return 0;
-    return p.mixer.Load_Sample(static_cast<const uint8_t*>(file) + offset, length, max, &t_Sample_Refusal);
+    return p.mixer.Load_Sample(static_cast<const uint8_t*>(file) + offset, length, max, &t_Sample_Refusal,
+                               &t_Sample_Out_Of_Memory);
   }
   std::vector<uint8_t> bytes;
   if (!Read_Source(mem, file, offset, length, &bytes)) return 0;
-  return p.mixer.Load_Sample(bytes.data(), bytes.size(), max, &t_Sample_Refusal);
+  return p.mixer.Load_Sample(bytes.data(), bytes.size(), max, &t_Sample_Refusal, &t_Sample_Out_Of_Memory);
 }
 
 HCHANNEL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int volume, int pan, BOOL loop) {
@@ -279,6 +282,8 @@ BOOL BASS_ChannelStop(DWORD handle) { return Current_Player().mixer.Stop_Channel
 namespace plat {
 
 std::string Sample_Refusal() { return t_Sample_Refusal; }
+
+bool Sample_Ran_Out_Of_Memory() { return t_Sample_Out_Of_Memory; }
 
 bool Audio_Render(int16_t* out, size_t frames) {
   Player& p = The_Player();

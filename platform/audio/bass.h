@@ -57,7 +57,11 @@ bool Audio_Render(int16_t* out, size_t frames);
 
 // Why the calling thread's last BASS_SampleLoad made no sample because of its bytes: what the
 // WAV reader refused in them. Empty after a sample was made, and when the player could not take
-// one for its own reasons (not started, no voices).
+// one for its own reasons (not started, no voices, memory ran out).
 std::string Sample_Refusal();
+
+// Whether the calling thread's last BASS_SampleLoad made no sample because memory ran out while
+// its bytes were decoded: nothing is wrong with them, and a later load may make it.
+bool Sample_Ran_Out_Of_Memory();
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/audio/wav_reader.h"
 
@@ -153,12 +154,25 @@ Mixer::Music* Mixer::Find_Music(uint32_t handle) {
   return nullptr;
 }
 
-uint32_t Mixer::Load_Sample(const void* data, size_t size, uint32_t max_voices, std::string* why) {
+uint32_t Mixer::Load_Sample(const void* data, size_t size, uint32_t max_voices, std::string* why,
+                            bool* out_of_memory) {
+  if (out_of_memory) *out_of_memory = false;
   if (max_voices == 0) return 0;
   int rate = Rate();
   if (rate == 0) return 0;
-  Wav_Pcm pcm;
-  if (!Read_Wav(data, size, &pcm, why)) return 0;
+  try {
+    Wav_Pcm pcm;
+    if (!Read_Wav(data, size, &pcm, why, out_of_memory)) return 0;
+    return Add_Sample(pcm, rate, max_voices);
+  } catch (const std::bad_alloc&) {
+    if (out_of_memory) *out_of_memory = true;
+    return 0;
+  }
+}
+
+// The decoded sample, resampled to the rate, under a new handle (0 when the mixer stopped or
+// changed its rate meanwhile).
+uint32_t Mixer::Add_Sample(const Wav_Pcm& pcm, int rate, uint32_t max_voices) {
   auto sample = std::make_unique<Sample>();
   sample->channels = pcm.channels;
   sample->source_rate = pcm.rate;

@@ -13,6 +13,8 @@ struct openmpt_module;
 
 namespace plat {
 
+struct Wav_Pcm;
+
 // Channel states answered by Channel_Is_Active.
 constexpr uint32_t kChannelStopped = 0;
 constexpr uint32_t kChannelPlaying = 1;
@@ -37,9 +39,11 @@ class Mixer {
   int Rate();
 
   // Samples: 16-bit PCM WAV bytes, copied and resampled to the output rate. Handles are 0 on
-  // failure; when the bytes are at fault, `why` (when given) says what the WAV reader refused.
-  // A play fails (0) when max_voices of the sample are already sounding.
-  uint32_t Load_Sample(const void* data, size_t size, uint32_t max_voices, std::string* why = nullptr);
+  // failure; when the bytes are at fault, `why` (when given) says what the WAV reader refused;
+  // when memory ran out, `out_of_memory` (when given) is set. A play fails (0) when max_voices
+  // of the sample are already sounding.
+  uint32_t Load_Sample(const void* data, size_t size, uint32_t max_voices, std::string* why = nullptr,
+                       bool* out_of_memory = nullptr);
   uint32_t Play_Sample(uint32_t sample, uint32_t start, int freq, int volume, int pan, bool loop);
   bool Stop_Sample(uint32_t sample);  // stops every voice of the sample
   bool Free_Sample(uint32_t sample);
@@ -69,6 +73,7 @@ class Mixer {
   struct Voice;
   struct Music;
 
+  uint32_t Add_Sample(const Wav_Pcm& pcm, int rate, uint32_t max_voices);
   uint32_t Next_Handle(uint32_t kind);
   Sample* Find_Sample(uint32_t handle);
   Voice* Find_Voice(uint32_t handle);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace plat {
@@ -58,39 +60,62 @@ bool Format_Supported(const Format& fmt) {
          fmt.block_align == fmt.channels * (fmt.bits / 8) && fmt.rate >= kWavMinRate && fmt.rate <= kWavMaxRate;
 }
 
+// Where one of SDL's own allocations failed, memory ran out as it does for the program's.
+void Throw_If_Sdl_Ran_Out_Of_Memory() {
+  if (std::strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
+}
+
+// SDL's samples as 16-bit frames of one or two channels. A conversion that needs no more room
+// than the samples take runs in SDL's buffer; one that does (8 bits by way of floats) runs in
+// the frames themselves.
+bool Convert_To_Frames(const SDL_AudioSpec& spec, Uint8* samples, Uint32 length, Wav_Pcm* out) {
+  const Uint8 channels = spec.channels >= 2 ? 2 : 1;
+  SDL_AudioCVT convert{};
+  if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+    return false;
+  }
+  convert.buf = samples;
+  convert.len = static_cast<int>(length);
+  if (convert.len_mult > 1) {
+    out->frames.resize((size_t{length} * size_t(convert.len_mult) + 1) / 2);
+    std::memcpy(out->frames.data(), samples, length);
+    convert.buf = reinterpret_cast<Uint8*>(out->frames.data());
+  }
+  if (convert.needed && SDL_ConvertAudio(&convert) != 0) {
+    Throw_If_Sdl_Ran_Out_Of_Memory();
+    return false;
+  }
+  const size_t bytes = convert.needed ? size_t(convert.len_cvt) : size_t(length);
+  const size_t values = bytes / (2u * channels) * channels;
+  if (values == 0) return false;
+  if (convert.buf == samples) {
+    const int16_t* converted = reinterpret_cast<const int16_t*>(samples);
+    out->frames.assign(converted, converted + values);
+  } else {
+    out->frames.resize(values);
+  }
+  out->channels = channels;
+  out->rate = spec.freq;
+  return true;
+}
+
 // SDL loads the samples and converts them to 16-bit, more than two channels mixed down to two.
 bool Decode_With_Sdl(const void* data, size_t size, Wav_Pcm* out) {
   if (size > INT32_MAX) return false;
   // The form is laid out afresh from checked chunks; these keep SDL from second-guessing it.
   SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignore");
   SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
+  SDL_ClearError();
   SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
-  if (source == nullptr) return false;
   SDL_AudioSpec spec{};
-  Uint8* samples = nullptr;
+  Uint8* loaded = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(source, 1, &spec, &samples, &length) == nullptr) return false;
-  const Uint8 channels = spec.channels >= 2 ? 2 : 1;
-  SDL_AudioCVT convert{};
-  bool ok = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) >= 0;
-  std::vector<Uint8> buffer;
-  if (ok) {
-    buffer.assign(size_t(length) * size_t(convert.len_mult > 0 ? convert.len_mult : 1), 0);
-    std::memcpy(buffer.data(), samples, length);
-    convert.buf = buffer.data();
-    convert.len = static_cast<int>(length);
-    ok = convert.needed == 0 || SDL_ConvertAudio(&convert) == 0;
+  if (source == nullptr || SDL_LoadWAV_RW(source, 1, &spec, &loaded, &length) == nullptr) {
+    Throw_If_Sdl_Ran_Out_Of_Memory();
+    return false;
   }
-  SDL_FreeWAV(samples);
-  if (!ok) return false;
-  const size_t bytes = convert.needed ? size_t(convert.len_cvt) : size_t(length);
-  const size_t frame_count = bytes / (2u * channels);
-  if (frame_count == 0) return false;
-  out->channels = channels;
-  out->rate = spec.freq;
-  out->frames.resize(frame_count * channels);
-  std::memcpy(out->frames.data(), buffer.data(), out->frames.size() * sizeof(int16_t));
-  return true;
+  const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> samples(loaded, SDL_FreeWAV);
+  return Convert_To_Frames(spec, samples.get(), length, out);
 }
 
 // Where the RIFF form says it ends: its declared size, or the end of the buffer when that
@@ -148,14 +173,15 @@ class Chunk_Walk {
   bool m_Samples = false;
 };
 
-// A RIFF/WAVE form of just a "fmt " and a "data" chunk with the given bodies; empty when it
-// would not fit a RIFF form's 32-bit size.
-std::vector<uint8_t> Plain_Form(const uint8_t* format, uint32_t format_bytes, const uint8_t* samples,
-                                uint32_t sample_bytes) {
+using Form_Bytes = std::vector<uint8_t, Counted_Allocator<uint8_t>>;
+
+// A RIFF/WAVE form of just a "fmt " and a "data" chunk with the given bodies, in counted memory;
+// empty when it would not fit a RIFF form's 32-bit size.
+Form_Bytes Plain_Form(const uint8_t* format, uint32_t format_bytes, const uint8_t* samples, uint32_t sample_bytes) {
   const uint64_t padded_format = uint64_t{format_bytes} + (format_bytes & 1);
   const uint64_t total = kFirstChunk + kChunkHeader + padded_format + kChunkHeader + sample_bytes;
   if (total - 8 > UINT32_MAX) return {};
-  std::vector<uint8_t> form;
+  Form_Bytes form;
   form.reserve(static_cast<size_t>(total));
   auto put = [&form](const void* from, size_t count) {
     const uint8_t* p = static_cast<const uint8_t*>(from);
@@ -184,10 +210,7 @@ std::string Format_Problem(const Format& fmt) {
          std::to_string(fmt.block_align) + ", " + std::to_string(fmt.rate) + " Hz)";
 }
 
-}  // namespace
-
-bool Read_Wav(const void* data, size_t size, Wav_Pcm* out, std::string* why) {
-  *out = Wav_Pcm{};
+bool Read_Chunks(const void* data, size_t size, Wav_Pcm* out, std::string* why) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (!data || size < kFirstChunk || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
     return Refuse(why, "it does not begin with \"RIFF\", a size and \"WAVE\"");
@@ -224,12 +247,26 @@ bool Read_Wav(const void* data, size_t size, Wav_Pcm* out, std::string* why) {
   if (sample_bytes / fmt.block_align == 0) return Refuse(why, "its \"data\" chunk holds no whole frame");
   // The decoder is handed the two chunks found here, laid out afresh, so that it reads the very
   // samples checked here whatever else the file holds.
-  const std::vector<uint8_t> form = Plain_Form(format_body, format_bytes, samples, sample_bytes);
+  const Form_Bytes form = Plain_Form(format_body, format_bytes, samples, sample_bytes);
   if (form.empty() || !Decode_With_Sdl(form.data(), form.size(), out)) {
     *out = Wav_Pcm{};
     return Refuse(why, "its samples cannot be decoded");
   }
   return true;
+}
+
+}  // namespace
+
+bool Read_Wav(const void* data, size_t size, Wav_Pcm* out, std::string* why, bool* out_of_memory) {
+  *out = Wav_Pcm{};
+  if (out_of_memory) *out_of_memory = false;
+  try {
+    return Read_Chunks(data, size, out, why);
+  } catch (const std::bad_alloc&) {
+    *out = Wav_Pcm{};
+    if (out_of_memory) *out_of_memory = true;
+    return false;
+  }
 }
 
 std::string Wav_Chunk_Statement(const Wav_Chunk& chunk) {
@@ -249,12 +286,10 @@ Wav_Extent Find_Wav_Extent(const uint8_t* head, size_t available, uint64_t* end,
   const uint64_t form_end = uint64_t{Get32(head + 4)} + 8;
   Chunk_Walk walk(head, form_end, UINT64_MAX);
   Wav_Chunk chunk;
-  while (!walk.Over()) {
-    if (walk.Position() + kChunkHeader > available) return Wav_Extent::Need_More;
-    chunk = walk.Take();
-  }
-  *end = std::max(form_end, walk.Position());
+  while (!walk.Over() && walk.Position() + kChunkHeader <= available) chunk = walk.Take();
   if (last) *last = chunk;
+  if (!walk.Over()) return Wav_Extent::Need_More;
+  *end = std::max(form_end, walk.Position());
   return Wav_Extent::Known;
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/memory.h"
+
 namespace plat {
 
 struct Wav_Pcm {
-  int channels = 0;            // 1 or 2 (more channels are mixed down to two)
-  int rate = 0;                // frames per second
-  std::vector<int16_t> frames; // interleaved, channels values per frame
+  int channels = 0;  // 1 or 2 (more channels are mixed down to two)
+  int rate = 0;      // frames per second
+  std::vector<int16_t, Counted_Allocator<int16_t>> frames;  // interleaved, channels values per frame
   size_t Frame_Count() const { return channels ? frames.size() / channels : 0; }
 };
 
@@ -21,8 +23,11 @@ constexpr int kWavMaxRate = 192000;
 // Fills out and returns true for a well-formed file with at least one frame; returns false,
 // leaving out empty, for anything else (truncated chunks, other encodings, odd layouts), with
 // what is wrong in `why` when given ("its \"data\" chunk at byte 36 states 2000 bytes where
-// 1000 follow").
-bool Read_Wav(const void* data, size_t size, Wav_Pcm* out, std::string* why = nullptr);
+// 1000 follow"). Where memory runs out (the form handed to SDL, SDL's own buffer, the frames:
+// counted memory and SDL's) it returns false with `out_of_memory` (when given) set instead:
+// nothing is wrong with the file.
+bool Read_Wav(const void* data, size_t size, Wav_Pcm* out, std::string* why = nullptr,
+              bool* out_of_memory = nullptr);
 
 // A chunk of a RIFF/WAVE file as its header states it.
 struct Wav_Chunk {
@@ -41,8 +46,9 @@ std::string Wav_Chunk_Statement(const Wav_Chunk& chunk);
 // there): Not_Wav when they cannot begin "RIFF", a size, "WAVE"; Need_More until the headers of
 // the chunks Read_Wav walks are in view (up to the format and the samples, and on to the form's
 // stated end); else Known, with `end` the later of the form's stated end and the end of those
-// chunks: the bytes Read_Wav walks, nothing after them. With Known, `last` (when given) is the
-// last of those chunks: Read_Wav refuses a file that ends before its body does.
+// chunks: the bytes Read_Wav walks, nothing after them. `last` (when given) is the last of those
+// chunks whose header is in view (position 0 while none is), with Need_More too: Read_Wav
+// refuses a file that ends before its body does.
 enum class Wav_Extent { Not_Wav, Need_More, Known };
 Wav_Extent Find_Wav_Extent(const uint8_t* head, size_t available, uint64_t* end, Wav_Chunk* last = nullptr);
 

@@ -699,6 +699,16 @@ void CRezMgr::Report_Out_Of_Memory(int line, uint32_t id, const std::string& fil
                       file.c_str(), what.c_str());
 }
 
+void CRezMgr::Report_Out_Of_Memory(uint32_t id, const std::string& what) {
+  CRezPackMap* map = nullptr;
+  const RezRecord* record = FindRecord(id, &map);
+  if (record) {
+    Report_Out_Of_Memory(__LINE__, id, map->File_Name(*record), what);
+  } else {
+    REZ_ERROR("Allocate_Resource: Resource ID (%x) was not loaded: memory ran out for %s.\n", id, what.c_str());
+  }
+}
+
 void CRezMgr::Note_Refused_Id(uint32_t id) {
   CRezLockScope<CCriticalSection> hold(m_Report_Lock);
   m_Refused_Ids.insert(id);
@@ -847,8 +857,9 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
         bound = RezExpansionBound::Refused(bound.what + " is more than the 4294967295 bytes a resource can hold");
       }
       if (bound.verdict == RezExpansionBound::Verdict::Refused) break;
-      // A head that needs more bytes than the whole stream can give is refused without them.
-      if (bound.verdict == RezExpansionBound::Verdict::Holds && bound.needs > expansion.most) {
+      // A head that needs more bytes than the whole stream can give is refused without them,
+      // whether or not it has told its bound yet.
+      if (bound.needs > expansion.most) {
         expansion.needs_past_stream = true;
         break;
       }

@@ -109,6 +109,10 @@ class CRezMgr {
   // file and the user's reason, as a refused load is named: "<who>: Resource ID (<id>) in <file>
   // was refused: <reason>.", at error level the first time for the file, else in the details.
   void Report_Refusal(const char* who, uint32_t id, const std::string& reason);
+  // Names a resource whose user ran out of memory finishing its load (a sound the player was
+  // decoding) as a loader that runs out is named: "Allocate_Resource: Resource ID (<id>) in
+  // <file> was not loaded: memory ran out for <what>."; the id is not taken for refused.
+  void Report_Out_Of_Memory(uint32_t id, const std::string& what);
 
   // Whether a load of the id this session refused its bytes (its loader, its expansion or its
   // user said why): reading them again would give the same.

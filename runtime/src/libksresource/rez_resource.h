@@ -64,7 +64,8 @@ struct RezExpansionBound {
   }
   static RezExpansionBound Refused(std::string why) { return {Verdict::Refused, 0, std::move(why), 0, 0, {}}; }
   // The same bound, with the bytes its head says the loader needs ("texture data whose 32 x 32
-  // pixels need 4096 bytes", from the end of its fields).
+  // pixels need 4096 bytes", from the end of its fields). A head that needs more bytes before
+  // it can tell its bound may already tell these.
   RezExpansionBound Needing(uint64_t end, uint64_t from, std::string words) && {
     needs = end;
     needs_from = from;

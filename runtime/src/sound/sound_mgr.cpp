@@ -41,7 +41,11 @@ bool CSoundMgr::Preload(const uint32_t* id, const uint32_t* max_voices) {
   CSoundSample* sample = dynamic_cast<CSoundSample*>(resource);
   if (sample) {
     ++sample->m_Reference_Count;
-    sample->Create(*max_voices);
+    if (!sample->Create(*max_voices) && sample->Memory_Ran_Out()) {
+      // Not loaded: the next request reads it again.
+      Release(sample);
+      sample = nullptr;
+    }
   } else if (g_pRezMgr && g_pRezMgr->Bytes_Refused(*id)) {
     // Its bytes were refused (and named): reading them again at every request would only cost
     // the same again.

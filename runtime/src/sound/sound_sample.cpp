@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/audio/bass.h"
 #include "platform/audio/wav_reader.h"
@@ -24,6 +25,12 @@ constexpr int kDefaultPan = -1;
 // How a refusal of the player's begins.
 constexpr const char* kUnreadable = "a sound the player cannot read: ";
 
+// The player refuses a sound that ends inside a chunk it reads: it needs at least the last one
+// whose header is in view.
+RezExpansionBound Needing_Chunk(RezExpansionBound bound, const plat::Wav_Chunk& last) {
+  return std::move(bound).Needing(last.End(), last.Body(), kUnreadable + plat::Wav_Chunk_Statement(last));
+}
+
 }  // namespace
 
 RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length) {
@@ -34,15 +41,16 @@ RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length) {
       return RezExpansionBound::Refused(std::string(kUnreadable) +
                                         "it does not begin with \"RIFF\", a size and \"WAVE\"");
     case plat::Wav_Extent::Need_More:
-      return RezExpansionBound::Need_More();
+      // A form whose stated end lies past its samples (a streaming writer's size, chunks after
+      // them) still needs the chunks in view.
+      return last.position == 0 ? RezExpansionBound::Need_More()
+                                : Needing_Chunk(RezExpansionBound::Need_More(), last);
     case plat::Wav_Extent::Known:
       break;
   }
   char what[96];
   std::snprintf(what, sizeof what, "RIFF WAVE sound (%llu bytes)", static_cast<unsigned long long>(end));
-  // The player refuses a sound that ends inside the last chunk it reads.
-  return RezExpansionBound::Holds(end, what)
-      .Needing(last.End(), last.Body(), kUnreadable + plat::Wav_Chunk_Statement(last));
+  return Needing_Chunk(RezExpansionBound::Holds(end, what), last);
 }
 
 CSoundSample::CSoundSample() = default;
@@ -87,12 +95,17 @@ void CSoundSample::Free() {
 }
 
 bool CSoundSample::Create(uint32_t max_voices) {
+  m_Memory_Ran_Out = false;
   if (m_Refused || !m_Data_Loaded || m_Data_Size == 0 || max_voices == 0) return false;
   Release_Sample();
   m_Max_Voices = max_voices;
   m_Handle = BASS_SampleLoad(TRUE, m_Data, 0, m_Data_Size, max_voices, 0);
   m_Sample_Created = true;
   if (m_Handle == 0) {
+    if (plat::Sample_Ran_Out_Of_Memory()) {
+      Note_Out_Of_Memory();
+      return false;
+    }
     // A player that is not running refuses nothing: the bytes stay for a later start.
     const std::string why = plat::Sample_Refusal();
     if (!why.empty()) {
@@ -115,6 +128,21 @@ void CSoundSample::Refuse(const std::string& why) {
   }
   Free();
   m_Refused = true;
+}
+
+// Memory ran out while the player decoded the bytes: said as a load that runs out is, and the
+// sample is not made, so that the next Create tries again.
+void CSoundSample::Note_Out_Of_Memory() {
+  const std::string what = "its " + std::to_string(m_Data_Size) + " bytes";
+  if (m_Managed && g_pRezMgr != nullptr) {
+    g_pRezMgr->Report_Out_Of_Memory(m_Resource_ID, what);
+  } else if (g_pOutputRedir != nullptr) {
+    g_pOutputRedir->Report(1, 3, nullptr, "sound_sample.cpp", __LINE__, -1,
+                           "Sound sample: Resource ID (%x) was not loaded: memory ran out for %s.\n", m_Resource_ID,
+                           what.c_str());
+  }
+  m_Sample_Created = false;
+  m_Memory_Ran_Out = true;
 }
 
 void CSoundSample::Release_Sample() {

@@ -24,7 +24,9 @@ class CSoundSample : public CRezResource {
 
   // Makes the player's sample with the voice limit; false without data, with max 0, or when the
   // player refuses the bytes: the refusal is then named with the resource's file and the
-  // player's reason, and the bytes are released at once (the sample stays silent).
+  // player's reason, and the bytes are released at once (the sample stays silent). False too
+  // when memory ran out while the player decoded them: that is named as a load that runs out
+  // is, and Memory_Ran_Out() is true until the next Create.
   bool Create(uint32_t max_voices);
   // Releases the player's sample (the bytes stay).
   void Release_Sample();
@@ -40,6 +42,7 @@ class CSoundSample : public CRezResource {
   bool Sample_Created() const { return m_Sample_Created; }
   // The player refused the bytes; nothing is held and nothing plays.
   bool Refused() const { return m_Refused; }
+  bool Memory_Ran_Out() const { return m_Memory_Ran_Out; }
 
   int32_t m_Reference_Count = 0;
 
@@ -51,13 +54,16 @@ class CSoundSample : public CRezResource {
   bool m_Data_Loaded = false;
   bool m_Sample_Created = false;
   bool m_Refused = false;
+  bool m_Memory_Ran_Out = false;
 
   void Refuse(const std::string& why);
+  void Note_Out_Of_Memory();
 };
 
 // How many bytes a sound can hold, told from its first bytes: one that does not begin
 // "RIFF", a size, "WAVE" cannot be played and is refused; else its chunks up to the format and
-// the samples, or the form's stated end when that lies further.
+// the samples, or the form's stated end when that lies further. It needs at least the chunks
+// whose headers are in view, told before the bound is.
 RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length);
 
 // Creates and destroys sound samples for the resource manager (type 3).

@@ -1,5 +1,6 @@
 #include "platform/audio/wav_reader.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,8 @@
 
 namespace {
 
+using testing::ElementsAre;
+using testing::ElementsAreArray;
 using writers::Bytes;
 
 void Set32(Bytes& b, size_t at, uint32_t v) {
@@ -39,14 +42,14 @@ TEST(WavReader, ReadsMonoAndStereoFramesBack) {
   EXPECT_EQ(pcm.channels, 2);
   EXPECT_EQ(pcm.rate, 48000);
   EXPECT_EQ(pcm.Frame_Count(), 3u);
-  EXPECT_EQ(pcm.frames, stereo);
+  EXPECT_THAT(pcm.frames, ElementsAreArray(stereo));
 
   std::vector<int16_t> mono = {5, 6, 7};
   Bytes file = writers::EncodeWav(mono, 1, 11025);
   ASSERT_TRUE(plat::Read_Wav(file.data(), file.size(), &pcm));
   EXPECT_EQ(pcm.channels, 1);
   EXPECT_EQ(pcm.rate, 11025);
-  EXPECT_EQ(pcm.frames, mono);
+  EXPECT_THAT(pcm.frames, ElementsAreArray(mono));
 }
 
 TEST(WavReader, SkipsUnknownChunksAndHonoursPadding) {
@@ -56,7 +59,7 @@ TEST(WavReader, SkipsUnknownChunksAndHonoursPadding) {
   file.insert(file.begin() + 36, extra.begin(), extra.end());
   plat::Wav_Pcm pcm;
   ASSERT_TRUE(plat::Read_Wav(file.data(), file.size(), &pcm));
-  EXPECT_EQ(pcm.frames, (std::vector<int16_t>{10, 20}));
+  EXPECT_THAT(pcm.frames, ElementsAre(10, 20));
 }
 
 TEST(WavReader, AcceptsExtensiblePcmFormat) {
@@ -95,7 +98,7 @@ TEST(WavReader, StopsAtTheFormsOwnSizeWhateverFollowsIt) {
     EXPECT_TRUE(plat::Read_Wav(file.data(), file.size(), &pcm));
     EXPECT_EQ(pcm.channels, 2);
     EXPECT_EQ(pcm.rate, 22050);
-    EXPECT_EQ(pcm.frames, first) << "only the first sound's frames";
+    EXPECT_THAT(pcm.frames, ElementsAreArray(first)) << "only the first sound's frames";
   }
 }
 
@@ -123,7 +126,7 @@ TEST(WavReader, AFormSizeThatUnderstatesTheFileStillReadsButDamageIsRefused) {
     file.insert(file.end(), tail.begin(), tail.end());
     plat::Wav_Pcm pcm;
     EXPECT_EQ(plat::Read_Wav(file.data(), file.size(), &pcm), c.reads);
-    if (c.reads) EXPECT_EQ(pcm.frames, frames);
+    if (c.reads) EXPECT_THAT(pcm.frames, ElementsAreArray(frames));
     else EXPECT_TRUE(pcm.frames.empty());
   }
 }
@@ -297,7 +300,7 @@ TEST(WavExtent, HoldsWhatTheReaderReadsAndNeedsNoMoreThanTheChunksUpToTheSamples
     EXPECT_GE(end, written - 1) << "only a last pad byte may be left out";
     plat::Wav_Pcm pcm;
     ASSERT_TRUE(plat::Read_Wav(file.data(), std::min<size_t>(end, file.size()), &pcm));
-    EXPECT_EQ(pcm.frames, frames);
+    EXPECT_THAT(pcm.frames, ElementsAreArray(frames));
     for (size_t length = 0; length < 44; ++length) {
       uint64_t unused = 0;
       EXPECT_EQ(plat::Find_Wav_Extent(file.data(), length, &unused), plat::Wav_Extent::Need_More) << length;

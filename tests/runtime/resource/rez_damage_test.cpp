@@ -583,10 +583,22 @@ Bytes One_Colour_Texture(uint8_t version, uint16_t side_x, uint16_t side_y, uint
 // A RIFF WAVE sound of 16-bit mono samples, all silent.
 Bytes Silent_Sound(size_t frames) { return writers::EncodeWav(std::vector<int16_t>(frames, 0), 1, 22050); }
 
+void Put32(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 // A silent sound of `frames` frames whose data chunk states `stated` bytes.
 Bytes Overstated_Sound(size_t frames, uint32_t stated) {
   Bytes wav = Silent_Sound(frames);
-  for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<uint8_t>(stated >> (8 * i));
+  Put32(wav, 40, stated);
+  return wav;
+}
+
+// The same, followed by `after`, in a form that states `form_size` bytes.
+Bytes Overstated_Sound_In_Form(size_t frames, uint32_t stated, const Bytes& after, uint32_t form_size) {
+  Bytes wav = Overstated_Sound(frames, stated);
+  wav.insert(wav.end(), after.begin(), after.end());
+  Put32(wav, 4, form_size);
   return wav;
 }
 
@@ -649,17 +661,27 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   zeros_cut.resize(zeros_cut.size() - 16);
   Bytes long_sound;
   ASSERT_TRUE(writers::Compress(Silent_Sound(12u << 20), long_sound));
-  // Data chunks (at byte 36) that state more than they hold: 2 GB, more than the compressed
-  // bytes can give, and 1000 bytes more than the 20 MB held (more than is kept as it is made).
-  Bytes overstated_sound;
-  ASSERT_TRUE(writers::Compress(Overstated_Sound(10u << 20, 0x80000000u), overstated_sound));
-  const uint64_t most_from_overstated = (overstated_sound.size() + 1) * 1032 - 44;
-  Bytes short_sound;
-  ASSERT_TRUE(writers::Compress(Overstated_Sound(10u << 20, (20u << 20) + 1000), short_sound));
   auto compress = [](const Bytes& plain) {
     Bytes packed;
     EXPECT_TRUE(writers::Compress(plain, packed));
     return packed;
+  };
+  // Data chunks (at byte 36) that state more than they hold: 2 GB, more than the compressed
+  // bytes can give, and 1000 bytes more than the 20 MB held (more than is kept as it is made).
+  const Bytes overstated_sound = compress(Overstated_Sound(10u << 20, 0x80000000u));
+  Bytes short_sound;
+  ASSERT_TRUE(writers::Compress(Overstated_Sound(10u << 20, (20u << 20) + 1000), short_sound));
+  // The 2 GB head in forms whose stated end lies past the samples' stated end: the size some
+  // streaming writers leave, and a size that counts a LIST chunk after the samples.
+  const Bytes streamed_sound = compress(Overstated_Sound_In_Form(10u << 20, 0x80000000u, {}, 0xFFFFFFF0u));
+  const Bytes list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+  const Bytes listed_sound =
+      compress(Overstated_Sound_In_Form(10u << 20, 0x80000000u, list, 36 + 0x80000000u + uint32_t(list.size())));
+  // Each is refused from its head, before it is expanded.
+  auto past_stream = [](const Bytes& stored) {
+    return "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states 2147483648 "
+           "bytes where no more than " + std::to_string((stored.size() + 1) * 1032 - 44) + " can follow from its " +
+           std::to_string(stored.size()) + " compressed bytes.";
   };
   writers::TextureDataHeader huge_array;
   huge_array.version = writers::kTextureVersionArray;
@@ -687,9 +709,11 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
       {"sound of zeros", 3, zeros_cut, false,
        "in @ was refused: a sound the player cannot read: it does not begin with \"RIFF\", a size and \"WAVE\"."},
       {"sound whose head states more samples than its stream can give", 3, overstated_sound, false,
-       "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states 2147483648 bytes "
-       "where no more than " + std::to_string(most_from_overstated) + " can follow from its " +
-           std::to_string(overstated_sound.size()) + " compressed bytes."},
+       past_stream(overstated_sound)},
+      {"the same in a form of the size a streaming writer leaves", 3, streamed_sound, false,
+       past_stream(streamed_sound)},
+      {"the same in a form that counts a LIST chunk after the samples", 3, listed_sound, false,
+       past_stream(listed_sound)},
       {"sound whose head states more samples than it holds", 3, short_sound, false,
        "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states 20972520 bytes "
        "where 20971520 follow."},

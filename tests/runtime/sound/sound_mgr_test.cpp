@@ -33,6 +33,8 @@ constexpr uint32_t kNotASound = 0x22000003;      // bytes the player cannot deco
 constexpr uint32_t kTextureId = 0x22000004;      // a resource of another type
 constexpr uint32_t kOverstated = 0x22000005;     // a head stating far more samples than follow
 constexpr uint32_t kPackedJunk = 0x22000006;     // compressed bytes that are no sound
+constexpr uint32_t kWideSound = 0x22000007;      // level 0.5 in 24-bit samples
+constexpr uint32_t kNarrowSound = 0x22000008;    // level 0.5 in 8-bit samples
 constexpr uint32_t kMissingId = 0x22FFFFFF;      // in no pack
 constexpr int16_t kLevel = 16384;
 constexpr size_t kOverstatedFrames = 32768;
@@ -40,6 +42,24 @@ constexpr size_t kOverstatedFrames = 32768;
 Bytes Level_Wav(size_t frames) {
   std::vector<int16_t> pcm(frames, kLevel);
   return writers::EncodeWav(pcm, 1, 44100);
+}
+
+void Put32(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The level sound in mono samples of 8 (unsigned) or 24 bits, which the player widens to 16.
+Bytes Level_Wav_In_Bits(size_t frames, int bits) {
+  const uint8_t width = static_cast<uint8_t>(bits / 8);
+  const Bytes sample = bits == 8 ? Bytes{0x80 + (kLevel >> 8)} : Bytes{0, uint8_t(kLevel), uint8_t(kLevel >> 8)};
+  Bytes wav = writers::EncodeWav({}, 1, 44100);
+  for (size_t i = 0; i < frames; ++i) wav.insert(wav.end(), sample.begin(), sample.end());
+  Put32(wav, 4, static_cast<uint32_t>(wav.size() - 8));
+  Put32(wav, 28, 44100u * width);
+  wav[32] = width;
+  wav[34] = static_cast<uint8_t>(bits);
+  Put32(wav, 40, static_cast<uint32_t>(frames * width));
+  return wav;
 }
 
 // A sound whose data chunk (at byte 36) states 2 GB of samples and holds 64 KB of them.
@@ -96,7 +116,9 @@ class SoundMgrTest : public ::testing::Test {
                                          Record(kNotASound, 3, "junk.wav", Bytes(300, 0x5A), false),
                                          Record(kTextureId, 2, "texture.txb", Bytes(64, 1), false),
                                          Record(kOverstated, 3, "overstated.wav", Overstated_Wav(), false),
-                                         Record(kPackedJunk, 3, "junk_packed.wav", Bytes(300, 0x5A), true)},
+                                         Record(kPackedJunk, 3, "junk_packed.wav", Bytes(300, 0x5A), true),
+                                         Record(kWideSound, 3, "wide.wav", Level_Wav_In_Bits(4410, 24), false),
+                                         Record(kNarrowSound, 3, "narrow.wav", Level_Wav_In_Bits(4410, 8), false)},
                                         files));
     for (const auto& f : files) ASSERT_TRUE(writers::WriteWholeFile(m_Dir + "/" + f.path, f.bytes));
     ASSERT_NE(g_pRezMgr, nullptr);
@@ -279,6 +301,42 @@ TEST_F(SoundMgrTest, ASoundWhoseMemoryRanOutIsReadAgainAndPlays) {
   EXPECT_NEAR(Peak(), kLevel, kLevel / 50);
 }
 
+// Memory that runs out while the player decodes a sound is no refusal either, wherever it runs
+// out: the sound is not loaded, the line says memory ran out for its bytes, and asked for again
+// once the memory is there, it loads and plays.
+TEST_F(SoundMgrTest, ASoundWhoseMemoryRanOutInThePlayersDecodingIsReadAgainAndPlays) {
+  const struct {
+    const char* what;
+    uint32_t id;
+    size_t bytes;          // of its file, and of the form handed to the decoder
+    size_t largest_block;  // that can be had while it is decoded
+  } cases[] = {
+      {"the form handed to the decoder", kLevelSound, 8864, 8863},
+      {"the decoder's own buffer, its 3-byte samples widened to 4", kWideSound, 13274, 13274},
+      {"the decoded frames, 8-bit samples converted by way of floats", kNarrowSound, 4454, 4454},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Said said;
+    // The bytes are read first, so that memory runs out only once the player decodes them.
+    ASSERT_NE(g_pRezMgr->Get_Resource(c.id, kRezType_Sound), nullptr);
+    Counted_Alloc_Limit(c.largest_block);
+    EXPECT_TRUE(Preload(c.id, 1));
+    Counted_Alloc_Limit(SIZE_MAX);
+    EXPECT_EQ(g_pSoundMgr->Find_Sample(c.id), nullptr);
+    EXPECT_EQ(g_pRezMgr->Find_Loaded(c.id), nullptr) << "its bytes are let go";
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", c.id);
+    const std::vector<std::string> expected = {"Allocate_Resource: Resource ID (" + std::string(id) + ") in " + m_Dir +
+                                               "/packed_rezmap_0.pck was not loaded: memory ran out for its " +
+                                               std::to_string(c.bytes) + " bytes.\n"};
+    EXPECT_EQ(said.m_Errors, expected);
+    EXPECT_TRUE(Play(c.id, 1.0f));
+    EXPECT_NEAR(Peak(), kLevel, kLevel / 50);
+    EXPECT_TRUE(Stop(c.id));
+  }
+}
+
 // Without a sound device the player runs silent: one line says so, every good sample loads and
 // plays, and only a sample that is really damaged is named.
 TEST_F(SoundMgrTest, WithoutASoundDeviceOneLineSaysSoAndOnlyTheDamagedSampleIsNamed) {
@@ -417,6 +475,30 @@ TEST_F(SoundSampleTest, ShortReadFailsTheLoadAndHoldsNothing) {
   uint32_t zero = 0;
   EXPECT_FALSE(sample.Load(stream, &zero));
   stream->Release();
+}
+
+// A sample whose memory ran out while the player decoded it says so, keeps its bytes and is
+// made at its next play.
+TEST_F(SoundSampleTest, ASampleWhoseMemoryRanOutAsItWasMadeIsMadeAtItsNextPlay) {
+  const Bytes wav = Level_Wav(100);
+  CMemoryStream* stream = Stream_Of(wav);
+  CSoundSample sample;
+  uint32_t size = static_cast<uint32_t>(wav.size());
+  ASSERT_TRUE(sample.Load(stream, &size));
+  stream->Release();
+  Said said;
+  Counted_Alloc_Limit(wav.size() - 1);  // the form handed to the decoder is the whole file
+  EXPECT_FALSE(sample.Create(1));
+  Counted_Alloc_Limit(SIZE_MAX);
+  EXPECT_TRUE(sample.Memory_Ran_Out());
+  EXPECT_FALSE(sample.Refused());
+  EXPECT_FALSE(sample.Sample_Created());
+  EXPECT_TRUE(sample.Data_Loaded());
+  EXPECT_EQ(said.m_Errors, std::vector<std::string>{"Sound sample: Resource ID (0) was not loaded: memory ran out "
+                                                    "for its 244 bytes.\n"});
+  EXPECT_TRUE(sample.Play(1.0f, 0));
+  EXPECT_NE(sample.Handle(), 0u);
+  EXPECT_FALSE(sample.Memory_Ran_Out());
 }
 
 TEST_F(SoundSampleTest, LoadCreatePlayFreeCycle) {
