@@ -218,12 +218,13 @@ inline std::string Apply(const std::string& bytes, const Change& change) {
   return changed;
 }
 
-// Reads a listing from memory, or through a temporary file read in pieces.
-inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file) {
+// Reads a listing from memory, or through a temporary file read in pieces of 16 KB.
+inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file,
+                       const RezNamesListingFile& names_listing_file = Names_Packed) {
   RezTextMap map;
   if (!through_file) {
     RezByteSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    Parse_Rez_Text_Map(source, packed, map, Names_Packed);
+    Parse_Rez_Text_Map(source, packed, map, names_listing_file);
     return map;
   }
   FILE* file = std::tmpfile();
@@ -235,7 +236,7 @@ inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file)
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
   RezByteSource source(file);
-  Parse_Rez_Text_Map(source, packed, map, Names_Packed);
+  Parse_Rez_Text_Map(source, packed, map, names_listing_file);
   std::fclose(file);
   return map;
 }

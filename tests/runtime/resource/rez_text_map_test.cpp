@@ -18,26 +18,12 @@ namespace {
 bool Names_A(const std::vector<std::string>& parts) { return parts == std::vector<std::string>{"a"}; }
 
 RezTextMap Parse(const std::string& text, bool with_size = false) {
-  RezByteSource source(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  RezTextMap map;
-  Parse_Rez_Text_Map(source, with_size, map, Names_A);
-  return map;
+  return rez_property::Read(text, with_size, false, Names_A);
 }
 
 // The same through a file, read in pieces of 16 KB.
 RezTextMap Parse_File(const std::string& text, bool with_size) {
-  RezTextMap map;
-  FILE* file = std::tmpfile();
-  if (!file) {
-    ADD_FAILURE() << "no temporary file";
-    return map;
-  }
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::rewind(file);
-  RezByteSource source(file);
-  Parse_Rez_Text_Map(source, with_size, map, Names_A);
-  std::fclose(file);
-  return map;
+  return rez_property::Read(text, with_size, true, Names_A);
 }
 
 std::vector<std::string> Path_Of(const RezTextMap& map, const RezRecord& record) {
