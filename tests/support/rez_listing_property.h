@@ -95,7 +95,7 @@ struct Record {
   uint32_t offset = 0;
   uint32_t size = 0;
   std::string data;
-  std::string separators[6];
+  std::string separators[5];
   std::string line_end;
   bool lower = false;
 };
@@ -141,7 +141,7 @@ inline std::string Line_Of(const Record& record, bool packed) {
 inline Listing Make_Listing(Draws& draws) {
   using namespace detail;
   Listing listing;
-  listing.packed = draws.One_In(3) ? false : true;
+  listing.packed = !draws.One_In(3);
   const size_t count = 1 + draws.Below(8);
   std::vector<Record> records;
   const size_t first_own = draws.Below(static_cast<uint32_t>(count));
@@ -155,7 +155,9 @@ inline Listing Make_Listing(Draws& draws) {
   }
   // The listing's text is of fixed width, so its length is known before the offsets are.
   size_t text_size = 0;
-  for (size_t i = 0; i < count; ++i) text_size += comments_before[i].size() + Line_Of(records[i], listing.packed).size();
+  for (size_t i = 0; i < count; ++i) {
+    text_size += comments_before[i].size() + Line_Of(records[i], listing.packed).size();
+  }
   text_size += comments_before[count].size();
   std::string tail;
   if (listing.packed) {
