@@ -99,8 +99,15 @@ std::vector<int16_t> SynthesizeSound(const SoundSpec& spec) {
 }
 
 Bytes EncodeWav(const std::vector<int16_t>& frames, int channels, int rate) {
-  const uint32_t data_bytes = static_cast<uint32_t>(frames.size() * 2);
-  const uint16_t block_align = static_cast<uint16_t>(channels * 2);
+  Bytes samples;
+  samples.reserve(frames.size() * 2);
+  for (int16_t v : frames) Put16(samples, static_cast<uint16_t>(v));
+  return EncodeWavSamples(samples, channels, 16, rate);
+}
+
+Bytes EncodeWavSamples(const Bytes& samples, int channels, int bits, int rate) {
+  const uint32_t data_bytes = static_cast<uint32_t>(samples.size());
+  const uint16_t block_align = static_cast<uint16_t>(channels * (bits / 8));
   Bytes out;
   out.reserve(44 + data_bytes + 1);
   PutTag(out, "RIFF");
@@ -113,11 +120,16 @@ Bytes EncodeWav(const std::vector<int16_t>& frames, int channels, int rate) {
   Put32(out, static_cast<uint32_t>(rate));
   Put32(out, static_cast<uint32_t>(rate) * block_align);
   Put16(out, block_align);
-  Put16(out, 16);
+  Put16(out, static_cast<uint16_t>(bits));
   PutTag(out, "data");
   Put32(out, data_bytes);
-  for (int16_t v : frames) Put16(out, static_cast<uint16_t>(v));
+  out.insert(out.end(), samples.begin(), samples.end());
+  if (data_bytes & 1) out.push_back(0);
   return out;
+}
+
+void Patch32(Bytes& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 bool WriteWavSound(const SoundSpec& spec, Bytes& out) {

@@ -42,6 +42,13 @@ std::vector<int16_t> SynthesizeSound(const SoundSpec& spec);
 // A RIFF/WAVE file ("fmt " and "data" chunks) holding the frames.
 Bytes EncodeWav(const std::vector<int16_t>& frames, int channels, int rate);
 
+// The same for integer PCM samples already laid out in `bits` bits (8: unsigned; wider: signed,
+// little-endian), `channels` interleaved; a pad byte follows an odd number of sample bytes.
+Bytes EncodeWavSamples(const Bytes& samples, int channels, int bits, int rate);
+
+// Writes a little-endian 32-bit value over the four bytes at `at` (a size or field of a file).
+void Patch32(Bytes& bytes, size_t at, uint32_t value);
+
 // SynthesizeSound then EncodeWav; false when the description is out of range.
 bool WriteWavSound(const SoundSpec& spec, Bytes& out);
 

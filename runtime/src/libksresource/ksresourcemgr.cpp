@@ -704,9 +704,13 @@ void CRezMgr::Report_Out_Of_Memory(uint32_t id, const std::string& what) {
   const RezRecord* record = FindRecord(id, &map);
   if (record) {
     Report_Out_Of_Memory(__LINE__, id, map->File_Name(*record), what);
-  } else {
-    REZ_ERROR("Allocate_Resource: Resource ID (%x) was not loaded: memory ran out for %s.\n", id, what.c_str());
+    return;
   }
+  // A resource no listing holds (made by its user) is named by its id, once a session too.
+  char key[48];
+  std::snprintf(key, sizeof key, "memory for Resource ID (%x)", id);
+  Report_File_Problem(__LINE__, key, "Allocate_Resource: Resource ID (%x) was not loaded: memory ran out for %s.\n", id,
+                      what.c_str());
 }
 
 void CRezMgr::Note_Refused_Id(uint32_t id) {

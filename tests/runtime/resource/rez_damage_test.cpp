@@ -583,14 +583,10 @@ Bytes One_Colour_Texture(uint8_t version, uint16_t side_x, uint16_t side_y, uint
 // A RIFF WAVE sound of 16-bit mono samples, all silent.
 Bytes Silent_Sound(size_t frames) { return writers::EncodeWav(std::vector<int16_t>(frames, 0), 1, 22050); }
 
-void Put32(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // A silent sound of `frames` frames whose data chunk states `stated` bytes.
 Bytes Overstated_Sound(size_t frames, uint32_t stated) {
   Bytes wav = Silent_Sound(frames);
-  Put32(wav, 40, stated);
+  writers::Patch32(wav, 40, stated);
   return wav;
 }
 
@@ -598,7 +594,7 @@ Bytes Overstated_Sound(size_t frames, uint32_t stated) {
 Bytes Overstated_Sound_In_Form(size_t frames, uint32_t stated, const Bytes& after, uint32_t form_size) {
   Bytes wav = Overstated_Sound(frames, stated);
   wav.insert(wav.end(), after.begin(), after.end());
-  Put32(wav, 4, form_size);
+  writers::Patch32(wav, 4, form_size);
   return wav;
 }
 

@@ -44,22 +44,28 @@ Bytes Level_Wav(size_t frames) {
   return writers::EncodeWav(pcm, 1, 44100);
 }
 
-void Put32(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // The level sound in mono samples of 8 (unsigned) or 24 bits, which the player widens to 16.
 Bytes Level_Wav_In_Bits(size_t frames, int bits) {
-  const uint8_t width = static_cast<uint8_t>(bits / 8);
   const Bytes sample = bits == 8 ? Bytes{0x80 + (kLevel >> 8)} : Bytes{0, uint8_t(kLevel), uint8_t(kLevel >> 8)};
-  Bytes wav = writers::EncodeWav({}, 1, 44100);
-  for (size_t i = 0; i < frames; ++i) wav.insert(wav.end(), sample.begin(), sample.end());
-  Put32(wav, 4, static_cast<uint32_t>(wav.size() - 8));
-  Put32(wav, 28, 44100u * width);
-  wav[32] = width;
-  wav[34] = static_cast<uint8_t>(bits);
-  Put32(wav, 40, static_cast<uint32_t>(frames * width));
-  return wav;
+  Bytes samples;
+  for (size_t i = 0; i < frames; ++i) samples.insert(samples.end(), sample.begin(), sample.end());
+  return writers::EncodeWavSamples(samples, 1, bits, 44100);
+}
+
+CMemoryStream* Stream_Of(const Bytes& bytes) {
+  CMemoryStream* stream = CreateMemoryStream(0);
+  stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  stream->SeekTo(0);
+  return stream;
+}
+
+// Loads the whole file into the sample, as the resource manager would.
+bool Load_Whole(CSoundSample& sample, const Bytes& wav) {
+  CMemoryStream* stream = Stream_Of(wav);
+  uint32_t size = static_cast<uint32_t>(wav.size());
+  const bool loaded = sample.Load(stream, &size);
+  stream->Release();
+  return loaded;
 }
 
 // A sound whose data chunk (at byte 36) states 2 GB of samples and holds 64 KB of them.
@@ -337,6 +343,27 @@ TEST_F(SoundMgrTest, ASoundWhoseMemoryRanOutInThePlayersDecodingIsReadAgainAndPl
   }
 }
 
+// A managed sample that no listing holds (made by its user) is named by its id when memory runs
+// out as the player decodes it, once a session like any other, and is made once memory is there.
+TEST_F(SoundMgrTest, ASampleNoListingHoldsIsNamedByItsIdWhenItsMemoryRunsOut) {
+  const Bytes wav = Level_Wav(100);
+  CSoundSample sample;
+  sample.m_Resource_ID = kMissingId;
+  sample.m_Managed = 1;
+  ASSERT_TRUE(Load_Whole(sample, wav));
+  Said said;
+  Counted_Alloc_Limit(wav.size() - 1);  // the form handed to the decoder is the whole file
+  EXPECT_FALSE(sample.Create(1));
+  EXPECT_FALSE(sample.Create(1));
+  Counted_Alloc_Limit(SIZE_MAX);
+  EXPECT_TRUE(sample.Memory_Ran_Out());
+  // Said once: the second time is a detail, not said on stderr again.
+  EXPECT_EQ(said.m_Errors, std::vector<std::string>{"Allocate_Resource: Resource ID (22ffffff) was not loaded: "
+                                                    "memory ran out for its 244 bytes.\n"});
+  EXPECT_TRUE(sample.Create(1));
+  EXPECT_FALSE(sample.Memory_Ran_Out());
+}
+
 // Without a sound device the player runs silent: one line says so, every good sample loads and
 // plays, and only a sample that is really damaged is named.
 TEST_F(SoundMgrTest, WithoutASoundDeviceOneLineSaysSoAndOnlyTheDamagedSampleIsNamed) {
@@ -451,13 +478,6 @@ class SoundSampleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr)); }
   void TearDown() override { BASS_Free(); }
-
-  static CMemoryStream* Stream_Of(const Bytes& bytes) {
-    CMemoryStream* stream = CreateMemoryStream(0);
-    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream->SeekTo(0);
-    return stream;
-  }
 };
 
 TEST_F(SoundSampleTest, ShortReadFailsTheLoadAndHoldsNothing) {
@@ -481,11 +501,8 @@ TEST_F(SoundSampleTest, ShortReadFailsTheLoadAndHoldsNothing) {
 // made at its next play.
 TEST_F(SoundSampleTest, ASampleWhoseMemoryRanOutAsItWasMadeIsMadeAtItsNextPlay) {
   const Bytes wav = Level_Wav(100);
-  CMemoryStream* stream = Stream_Of(wav);
   CSoundSample sample;
-  uint32_t size = static_cast<uint32_t>(wav.size());
-  ASSERT_TRUE(sample.Load(stream, &size));
-  stream->Release();
+  ASSERT_TRUE(Load_Whole(sample, wav));
   Said said;
   Counted_Alloc_Limit(wav.size() - 1);  // the form handed to the decoder is the whole file
   EXPECT_FALSE(sample.Create(1));

@@ -133,13 +133,13 @@ std::string BodyNeed(const CTextureImage& image) {
   return text;
 }
 
-// left: the bytes that may still belong to the texture.
 // Memory for `what` ran out: no fault of the bytes.
 bool Lack_Memory(std::string* reason, bool* out_of_memory, const std::string& what) {
   if (out_of_memory != nullptr) *out_of_memory = true;
   return Refuse(reason, what);
 }
 
+// left: the bytes that may still belong to the texture.
 bool ReadPixelsAndPalette(CStream* stream, CTextureImage& image, uint64_t left, bool borrow, std::string* reason,
                           bool* out_of_memory) {
   const uint64_t palette_bytes = PaletteBytes(image);
