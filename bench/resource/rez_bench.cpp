@@ -1,9 +1,11 @@
 // Resource loading speed: compressed resources through Get_Resource against plain zlib
-// uncompress of the same bytes, and building the binary map of a 10,000-record listing.
+// uncompress of the same bytes, building the binary map of a 10,000-record listing, and the
+// search after a packed listing's terminator through 8 MB of records against 8 MB of binary bytes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -157,5 +159,62 @@ void BM_BuildMap10000(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_BuildMap10000)->Unit(benchmark::kMillisecond);
+
+// A packed set whose one listed record names another file, so nothing says where its data
+// begins: the map's build reads everything after the terminator for the file's own records.
+// After it lie 8 MB of records of other files (offsets anywhere, as other files' are), or, as the
+// baseline, 8 MB of binary bytes.
+std::string Listing_With_Tail(bool records) {
+  std::string text = writers::TextMapLine(0x22000001, 0x00020000, "a", "other.bin", 0, true, 4) + "\x1A";
+  constexpr size_t kTail = 8u << 20;
+  uint32_t state = 1;
+  auto next = [&state] { return state = state * 214013u + 2531011u; };
+  while (text.size() < kTail) {
+    if (records) {
+      const uint32_t i = next();
+      text += writers::TextMapLine(0x22000000u | (i >> 16), 0x00020000, "n", "rez_0/f" + std::to_string(i % 997) + ".bn",
+                                   next(), true, 4);
+    } else {
+      text.push_back(static_cast<char>(next() >> 16));
+    }
+  }
+  return text;
+}
+
+double Build_Seconds(const std::string& root) {
+  std::string error;
+  const auto start = Clock::now();
+  if (!Rez_Build_Map(root, 0, root + "pack_map.map", error)) return -1;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The counter ratio_to_bytes is the build's time over the same build with binary bytes after
+// the terminator, measured in the same run.
+void BM_SearchAfterTerminator(benchmark::State& state) {
+  const std::string records_root = Make_Folder();
+  const std::string bytes_root = Make_Folder();
+  const std::string records = Listing_With_Tail(true);
+  const std::string bytes = Listing_With_Tail(false);
+  writers::WriteWholeFile(records_root + "packed_rezmap_0.pck", Bytes(records.begin(), records.end()));
+  writers::WriteWholeFile(bytes_root + "packed_rezmap_0.pck", Bytes(bytes.begin(), bytes.end()));
+  double with_records = 0;
+  double with_bytes = 0;
+  for (auto _ : state) {
+    const double a = Build_Seconds(records_root);
+    const double b = Build_Seconds(bytes_root);
+    if (a < 0 || b < 0) {
+      state.SkipWithError("the map was not built");
+      break;
+    }
+    with_records += a;
+    with_bytes += b;
+  }
+  state.counters["ratio_to_bytes"] = with_bytes > 0 ? with_records / with_bytes : 0;
+  state.counters["records_s"] = with_records / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["bytes_s"] = with_bytes / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  std::filesystem::remove_all(records_root);
+  std::filesystem::remove_all(bytes_root);
+}
+BENCHMARK(BM_SearchAfterTerminator)->Unit(benchmark::kMillisecond);
 
 }  // namespace

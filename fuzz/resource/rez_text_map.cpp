@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the pack-set listing parser (first byte: with or without sizes; a
-// packed file's own records name "packed_rezmap_0.pck"), builds the binary map from what it
-// parsed, and reads that map back: it must pass its checks. The same bytes also draw a valid
-// listing and one-byte damages of it (first byte's second bit: through a file too), which must
-// hold the listing's property: read whole and silent when valid, and no record lost unnamed.
+// packed file's own records name "packed_rezmap_0.pck"), from memory and through a file, which
+// must say the same; builds the binary map from what it parsed, and reads that map back: it must
+// pass its checks. The same bytes also draw a valid listing and damages of one or two bytes
+// (first byte's second bit: read through a file too), which must hold the listing's property:
+// read whole and silent when valid, and no record lost or altered unnamed beyond what a damage
+// may cost.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,16 +18,22 @@ namespace {
 
 void Check_Map_Round_Trip(const uint8_t* data, size_t size) {
   const bool with_size = data[0] & 1;
-  RezByteSource source(data + 1, size - 1);
+  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  // Read through a file too, in pieces, so that the reader's returns to earlier places are
+  // fuzzed: memory and file must say the same.
   RezTextMap text_map;
-  Parse_Rez_Text_Map(source, with_size, text_map, rez_property::Names_Packed);
+  std::string failure;
+  if (!rez_property::Read_Both(bytes, with_size, true, text_map, failure)) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    __builtin_trap();
+  }
   RezMapData built;
   std::string error;
   if (!Build_Rez_Map_Data(text_map, built, error)) return;
-  std::vector<uint8_t> bytes = Serialize_Rez_Map(built);
+  std::vector<uint8_t> map_bytes = Serialize_Rez_Map(built);
   RezMapData read;
   // Whatever the builder writes, the reader accepts.
-  if (!Parse_Rez_Map(bytes.data(), bytes.size(), read, error)) __builtin_trap();
+  if (!Parse_Rez_Map(map_bytes.data(), map_bytes.size(), read, error)) __builtin_trap();
   if (read.records.size() != text_map.records.size()) __builtin_trap();
 }
 

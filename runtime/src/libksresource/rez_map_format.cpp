@@ -17,23 +17,32 @@ int Hex_Digit(int c) {
   return -1;
 }
 
+// What the reading of a record's id saw besides its value.
+struct Id_Reading {
+  int digits = 0;                     // digits read
+  bool comment_after_digits = false;  // a comment began after some of them: the record was begun
+  RezByteSource::Place line_start;    // where the line after the last comment begins
+  uint64_t begins = 0;                // where its first byte that is no comment's lies (or the end)
+};
+
 // Eight hexadecimal digits, most significant first. A "#" where a digit is expected starts a
 // comment that runs through the next line feed (unless `comments` is false: then it is a byte
-// like any other); `line_start` is where the line after the last comment begins. At the end of
-// the input the digits read so far are the high digits of the value.
-Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr, bool comments = true,
-                RezByteSource::Place* line_start = nullptr) {
+// like any other). At the end of the input the digits read so far are the high digits of the
+// value.
+Field Read_Hex8(RezByteSource& source, uint32_t& value, bool comments = true, Id_Reading* id = nullptr) {
   value = 0;
   int count = 0;
-  if (digits) *digits = 0;
   while (count < 8) {
     int c = source.Next();
     if (c == '#' && comments) {
+      if (id && count > 0) id->comment_after_digits = true;
       do c = source.Next(); while (c >= 0 && c != '\n');
+      if (id && c < 0 && count == 0) id->begins = source.Offset();
       if (c < 0) return Field::End;
-      if (line_start) *line_start = source.Here();
+      if (id) id->line_start = source.Here();
       continue;
     }
+    if (id && count == 0) id->begins = c < 0 ? source.Offset() : source.Offset() - 1;
     if (c < 0) {
       if (count > 0) value <<= 4 * (8 - count);
       return Field::End;
@@ -42,7 +51,7 @@ Field Read_Hex8(RezByteSource& source, uint32_t& value, int* digits = nullptr, b
     if (digit < 0) return Field::Bad;
     value = (value << 4) | static_cast<uint32_t>(digit);
     ++count;
-    if (digits) *digits = count;
+    if (id) id->digits = count;
   }
   return Field::Ok;
 }
@@ -62,20 +71,20 @@ Field Read_Quoted(RezByteSource& source, std::string& text) {
   return Read_Separator(source);
 }
 
-bool Is_Blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool Is_Line_End(int c) { return c == '\r' || c == '\n'; }
 
-// Skips the line end after a record's last separator: one character, unless it already begins
-// the next record (a hexadecimal digit or a comment's "#"), may end the listing (a control byte
-// that is no line end, such as a packed file's terminating byte) or lies at `data_start`, where
-// a packed file's data begins. A two-character line end (CR LF, tab tab) is thus the separator
-// and the skipped character, and a one-character one (LF alone, CR alone) is the separator
-// itself.
+bool Is_Blank(int c) { return c == ' ' || c == '\t' || Is_Line_End(c); }
+
+// Skips the line end after a record's last separator: one more blank (a space, a tab, a CR or
+// an LF), unless it lies at `data_start`, where a packed file's data begins. A two-character line
+// end (CR LF, tab tab) is thus the separator and the skipped blank, and a one-character one (LF
+// alone, CR alone) is the separator itself. Any other byte is left to begin the next record: a
+// digit or a comment's "#", or a byte that may end the listing (a terminator, the first byte of
+// data, damage).
 void Skip_Line_End(RezByteSource& source, uint64_t data_start) {
   if (source.Offset() >= data_start) return;
   const int c = source.Next();
-  if (c < 0) return;
-  const bool control = (c < 0x20 && !Is_Blank(c)) || c == 0x7F;
-  if (Hex_Digit(c) >= 0 || c == '#' || control) source.Unget(c);
+  if (c >= 0 && !Is_Blank(c)) source.Unget(c);
 }
 
 // A record whose fields all parsed, before it is kept or left out.
@@ -255,7 +264,6 @@ bool RezByteSource::Rewind() {
   m_Pushed = kNothing;
   m_Offset = 0;
   m_Line = 1;
-  m_Limit = UINT64_MAX;
   m_Last = -1;
   return true;
 }
@@ -325,7 +333,7 @@ std::string Describe_Byte(int c) {
   return text;
 }
 
-// What may follow the byte that ends a listing: line ends, zero bytes, terminating bytes.
+// What may follow the byte that ends a listing: blanks, zero bytes, terminating bytes.
 bool Is_Padding(int c) { return Is_Blank(c) || c == 0 || c == kRezPackedListingEnd; }
 
 // Notes where and how a listing broke off: a field that met the end of the input, or the
@@ -347,6 +355,16 @@ void Note_Break(RezTextMap& map, const RezByteSource& source, Field result, cons
   map.damage = text;
 }
 
+// A packed file's listing ends with a terminating byte, its data after it: a file that ends
+// first lost its data and maybe part of its listing.
+void Note_Missing_Terminator(RezTextMap& map, const RezByteSource& source) {
+  map.complete = false;
+  char text[160];
+  std::snprintf(text, sizeof text, "at line %llu (byte %llu) the file ends before the byte that closes its listing",
+                static_cast<unsigned long long>(source.Line()), static_cast<unsigned long long>(source.Offset()));
+  map.damage = text;
+}
+
 // The fields of a record after its resource id, read into `listed`: Ok, or how the first that
 // does not parse failed, with its name in `field`.
 Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field,
@@ -361,13 +379,13 @@ Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& l
   };
   const bool whole =
       ok(Read_Separator(source), "separator after the resource id") &&
-      ok(Read_Hex8(source, listed.attributes, nullptr, comments), "attribute word") &&
+      ok(Read_Hex8(source, listed.attributes, comments), "attribute word") &&
       ok(Read_Separator(source), "separator after the attribute word") && ok(Read_Quoted(source, name), "quoted name") &&
       ok(Read_Quoted(source, path), "quoted path") &&
-      ok(Read_Hex8(source, listed.offset, nullptr, comments), "offset") &&
+      ok(Read_Hex8(source, listed.offset, comments), "offset") &&
       (!with_size ||
        (ok(Read_Separator(source), "separator after the offset") &&
-        ok(Read_Hex8(source, listed.size, nullptr, comments), "size")));
+        ok(Read_Hex8(source, listed.size, comments), "size")));
   if (whole) listed.path_fits = Split_Rez_Path(path, listed.parts);
   return result;
 }
@@ -380,171 +398,152 @@ struct Stop_Context {
   const RezNamesListingFile* names_listing_file = nullptr;
 };
 
-// What a record lying after a stop must be for the stop to be damage: any record before the
-// data's start, or, where that start is unknown, one of the packed file's own records whose data
-// lies past the stop and within the file (its data start is then still to come).
-struct Stop_Search {
-  uint64_t stop_offset = 0;     // the byte that stopped the listing
-  uint64_t limit = UINT64_MAX;  // the search ends here
-  const RezNamesListingFile* own_only = nullptr;
-  uint64_t file_size = UINT64_MAX;
-
-  bool Counts(const Listed_Record& listed) const {
-    if (!own_only) return true;
-    return listed.path_fits && (*own_only)(listed.parts) && listed.offset > stop_offset && listed.offset < file_size;
-  }
-};
-
-// Whether a record's fields after its resource id follow the byte at `separator`, whatever the
-// id field before it holds. Comments are not read here, so that however the bytes fall each is
-// read only a few times over all the places tried.
-bool Fields_After(RezByteSource& source, const RezByteSource::Place& separator, const Stop_Search& search) {
-  if (!source.Return_To(separator)) return false;
-  Listed_Record listed;
-  const char* field = nullptr;
-  return Read_Record_Fields(source, true, listed, field, false) == Field::Ok && search.Counts(listed);
-}
-
-// Whether a whole record begins at `place`.
-bool Record_At(RezByteSource& source, const RezByteSource::Place& place, const Stop_Search& search) {
-  if (!source.Return_To(place)) return false;
-  Listed_Record listed;
-  const char* field = nullptr;
-  return Read_Hex8(source, listed.id, nullptr, false) == Field::Ok &&
-         Read_Record_Fields(source, true, listed, field, false) == Field::Ok && search.Counts(listed);
-}
-
-bool Ends_A_Line(int c) { return c == '\n' || c == '\r' || c == 0 || c == kRezPackedListingEnd; }
-
-// The bytes a search has just passed, by offset, to look back at the start of a record's tail.
-class Recent_Bytes {
+// The byte where a reading stopped, judged: the listing ended there when no listing text
+// follows it, else it broke off. What listing text is:
+// - in a text map, any byte but blanks (spaces, tabs, line ends), zero bytes and terminating
+//   bytes, up to its end;
+// - in a packed file whose data start is known, a record's last fields (after the quote that
+//   closes its name and a separator: its quoted path, a separator, its offset, a separator and
+//   its size) that begin between the stopped line's start and the data start, wherever they run;
+// - in a packed file whose data start is unknown, after a byte other than a terminating byte,
+//   any byte but blanks and zero bytes up to the next terminating byte; and after any byte, the
+//   last fields of one of the file's own records that begin anywhere after the stopped line's
+//   start and whose offset lies past the stop and within the file: its data is still to come.
+// A record's last fields outlast damage to the rest of it: to its id (a byte written over a
+// digit, put in or taken out, a line end put in), or to its head, read into the record before
+// it after a comment put in there. A line begins at the stopped line's start and after every CR
+// or LF; a "#" that begins a line begins a comment through its LF, whatever it holds, and fields
+// are not looked for inside it.
+class Stop_Judgement {
  public:
-  Recent_Bytes() {
-    for (RezByteSource::Place& place : m_Places) place.offset = UINT64_MAX;  // nothing passed yet
-  }
-  void Note(const RezByteSource::Place& place, int c) {
-    m_Places[place.offset % kCount] = place;
-    m_Bytes[place.offset % kCount] = c;
-  }
-  // Whether the quote at `offset` may open a record's name: eight hexadecimal digits (the
-  // attribute word) and a separator lie before it. The place of the separator before that word
-  // goes to `separator`.
-  bool Opens_A_Name(uint64_t offset, RezByteSource::Place& separator) const {
-    if (offset < 10) return false;
-    for (uint64_t at = offset - 10; at < offset; ++at) {
-      if (m_Places[at % kCount].offset != at) return false;  // not passed, or skipped as a comment
+  Stop_Judgement(RezByteSource& source, const Stop_Context& context, const RezByteSource::Place& line_start)
+      : m_Source(source), m_Context(context), m_Line_Start(line_start), m_Stop(source.Offset() - 1),
+        m_Stop_Byte(source.Last()) {}
+
+  enum class Verdict { Ended, Broke_Off, Unterminated };
+
+  // Whether the listing ended at the stop, broke off there (listing text follows; said as well
+  // when the bytes cannot be read again) or, in a packed file, ran to the file's end without the
+  // byte that closes it.
+  Verdict Judge() {
+    if (!m_Context.with_size) return Text_Up_To(false) == Met::Text ? Verdict::Broke_Off : Verdict::Ended;
+    if (Data_Start_Known()) return Last_Fields_Follow() ? Verdict::Broke_Off : Verdict::Ended;
+    if (m_Stop_Byte != kRezPackedListingEnd) {
+      const Met met = Text_Up_To(true);
+      if (met == Met::Text) return Verdict::Broke_Off;
+      // A zero byte closes a listing as a terminator does; any other needs one after it.
+      if (met == Met::End && m_Stop_Byte != 0) return Verdict::Unterminated;
     }
-    for (uint64_t at = offset - 9; at < offset - 1; ++at) {
-      if (Hex_Digit(m_Bytes[at % kCount]) < 0) return false;
-    }
-    separator = m_Places[(offset - 10) % kCount];
-    return true;
+    return *m_Context.names_listing_file && Last_Fields_Follow() ? Verdict::Broke_Off : Verdict::Ended;
   }
 
  private:
-  static constexpr uint64_t kCount = 16;
-  RezByteSource::Place m_Places[kCount];
-  int m_Bytes[kCount] = {};
+  bool Data_Start_Known() const { return m_Context.data_start != UINT64_MAX; }
+
+  enum class Met { Text, Terminator, End };
+
+  // What the first byte other than padding after the stop is: text, the end or (when
+  // `terminator_ends`) a terminating byte.
+  Met Text_Up_To(bool terminator_ends) {
+    for (int c = m_Source.Next(); c >= 0; c = m_Source.Next()) {
+      if (terminator_ends && c == kRezPackedListingEnd) return Met::Terminator;
+      if (!Is_Padding(c)) return Met::Text;
+    }
+    return Met::End;
+  }
+
+  // Whether a record's last fields that count begin after the stopped line's start and before
+  // the data start. They are tried only at a quote that follows a quote and one byte (the name's
+  // closing quote and a separator), and each try reads on to the quote after the next at most,
+  // so that each byte is read a few times however the bytes fall.
+  bool Last_Fields_Follow() {
+    bool readable = m_Source.Return_To(m_Line_Start);
+    bool line_begins = true;
+    int before[2] = {-1, -1};  // the two bytes before this one, outside comments
+    while (readable && m_Source.Offset() < m_Context.data_start) {
+      const RezByteSource::Place place = m_Source.Here();
+      const int c = m_Source.Next();
+      if (c < 0) break;
+      if (line_begins && c == '#') {
+        Skip_Comment();
+        before[0] = before[1] = -1;
+        continue;
+      }
+      line_begins = Is_Line_End(c);
+      const bool opens_a_path = c == '"' && before[0] == '"';
+      before[0] = before[1];
+      before[1] = c;
+      if (!opens_a_path) continue;
+      const RezByteSource::Place next = m_Source.Here();
+      if (Counting_Last_Fields_At(place)) return true;
+      readable = m_Source.Return_To(next);
+    }
+    return !readable;
+  }
+
+  // Passes a comment's bytes through its line feed, or up to the data start.
+  void Skip_Comment() {
+    while (m_Source.Offset() < m_Context.data_start) {
+      const int c = m_Source.Next();
+      if (c < 0 || c == '\n') return;
+    }
+  }
+
+  // Whether a record's last fields parse from the quote at `quote` on and the record counts.
+  // Comments are not read inside them.
+  bool Counting_Last_Fields_At(const RezByteSource::Place& quote) {
+    if (!m_Source.Return_To(quote)) return false;
+    Listed_Record listed;
+    std::string path;
+    const bool whole = Read_Quoted(m_Source, path) == Field::Ok &&
+                       Read_Hex8(m_Source, listed.offset, false) == Field::Ok &&
+                       Read_Separator(m_Source) == Field::Ok && Read_Hex8(m_Source, listed.size, false) == Field::Ok;
+    return whole && Counts(path, listed.offset);
+  }
+
+  // Where the data start is known, any record counts. Otherwise only one of the file's own
+  // records whose data lies past the stop and within the file (its offset may equal the file's
+  // size: data moved on by a byte taken out before it); the offset is tested first, as the name
+  // may take a look at the disk.
+  bool Counts(const std::string& path, uint32_t offset) {
+    if (Data_Start_Known()) return true;
+    std::vector<std::string> parts;
+    if (offset <= m_Stop || offset > File_Size() || !Split_Rez_Path(path, parts)) return false;
+    return (*m_Context.names_listing_file)(parts);
+  }
+
+  uint64_t File_Size() {
+    if (m_File_Size == kUnknown) m_File_Size = m_Source.Size();
+    return m_File_Size;
+  }
+
+  static constexpr uint64_t kUnknown = UINT64_MAX - 1;
+  RezByteSource& m_Source;
+  const Stop_Context& m_Context;
+  const RezByteSource::Place m_Line_Start;
+  const uint64_t m_Stop;
+  const int m_Stop_Byte;
+  uint64_t m_File_Size = kUnknown;
 };
 
-// Whether listing text follows a stop. The stopped line runs from its start (after any comment
-// before it) through the stopping byte to the next byte that ends a line; a record stands on it
-// when its other fields follow any of its bytes, whatever the id field holds and however long it
-// is (a byte written over a digit, put in, or a digit dropped), so a whole record beginning on
-// it counts too. Those fields are tried only where a quote follows an attribute word, so each
-// byte is read a few times at most. After the stopped line every line is looked at from its
-// start: a comment, which runs to its line feed whatever it holds, is no listing text; a whole
-// record is. True as well when the bytes cannot be read again.
-bool Listing_Text_After_Stop(RezByteSource& source, const RezByteSource::Place& line_start, const Stop_Search& search) {
-  source.Set_Limit(search.limit);
-  bool readable = source.Return_To(line_start);
-  bool found = false;
-  uint64_t stopped_line_end = UINT64_MAX;  // the byte that ends the stopped line, once met
-  bool line_begins = false;
-  Recent_Bytes recent;
-  while (readable && !found) {
-    const RezByteSource::Place place = source.Here();
-    const int c = source.Next();
-    if (c < 0) break;
-    const RezByteSource::Place next = source.Here();
-    recent.Note(place, c);
-    RezByteSource::Place separator;
-    if (c == '"' && recent.Opens_A_Name(place.offset, separator) && separator.offset >= line_start.offset &&
-        separator.offset <= stopped_line_end) {
-      found = Fields_After(source, separator, search);
-      readable = found || source.Return_To(next);
-    }
-    if (found || !readable) break;
-    if (stopped_line_end == UINT64_MAX) {
-      if (place.offset > search.stop_offset && Ends_A_Line(c)) {
-        stopped_line_end = place.offset;
-        line_begins = true;
-      }
-    } else if (line_begins && c == '#') {
-      int skipped = c;
-      while (skipped >= 0 && skipped != '\n') skipped = source.Next();
-    } else {
-      if (line_begins) {
-        found = Record_At(source, place, search);
-        readable = found || source.Return_To(next);
-      }
-      line_begins = Ends_A_Line(c);
-    }
-  }
-  source.Set_Limit(UINT64_MAX);
-  return found || !readable;
-}
-
-// The first byte that is no padding before `limit`, or -1 when none comes before it, the end or
-// (when `terminator_ends`) a terminating byte.
-int First_Text(RezByteSource& source, uint64_t limit, bool terminator_ends) {
-  while (source.Offset() < limit) {
-    const int c = source.Next();
-    if (c < 0 || (terminator_ends && c == kRezPackedListingEnd)) return -1;
-    if (!Is_Padding(c)) return c;
-  }
-  return -1;
-}
-
 // A listing stopped where a record begins (at a byte that is no digit, or in a packed file whose
-// data start is known at any byte of the id) or by a terminating byte after a record's last
-// field. It ended there when no listing text follows it; else it broke off, named at the
-// stopping byte. In a packed file whose data start is known, listing text is a record lying
-// before that start. Where the start is unknown (no record before the stop lies in the file),
-// a terminating byte ends the listing and any other byte may be followed by padding up to the
-// next terminating byte, unless one of the file's own records follows with its data past the
-// stop: the data starts after it then. In a text map only padding may follow up to its end.
+// data start is known at any byte of an id begun without a comment, as its data may begin with
+// digits) or by a terminating byte after a record's last field. It ended there when no listing
+// text follows; else it broke off, named at the stopping byte.
 void Note_Stop(RezTextMap& map, RezByteSource& source, const Stop_Context& context,
                const RezByteSource::Place& line_start) {
   Note_Break(map, source, Field::Bad, context.field);
-  Stop_Search search;
-  search.stop_offset = source.Offset() - 1;
-  bool listing_follows = false;
-  if (!context.with_size) {
-    listing_follows = First_Text(source, UINT64_MAX, false) >= 0;
-  } else if (context.data_start != UINT64_MAX) {
-    search.limit = context.data_start;
-    listing_follows = Listing_Text_After_Stop(source, line_start, search);
-  } else {
-    const bool terminated = source.Last() == kRezPackedListingEnd;
-    search.own_only = context.names_listing_file;
-    search.file_size = source.Size();
-    listing_follows = (!terminated && First_Text(source, UINT64_MAX, true) >= 0) ||
-                      (*search.own_only && Listing_Text_After_Stop(source, line_start, search));
+  Stop_Judgement judgement(source, context, line_start);
+  switch (judgement.Judge()) {
+    case Stop_Judgement::Verdict::Broke_Off:
+      return;
+    case Stop_Judgement::Verdict::Unterminated:
+      Note_Missing_Terminator(map, source);
+      return;
+    case Stop_Judgement::Verdict::Ended:
+      map.complete = true;
+      map.damage.clear();
   }
-  if (listing_follows) return;
-  map.complete = true;
-  map.damage.clear();
-}
-
-// A packed file's listing ends with a terminating byte, its data after it: a file that ends
-// first lost its data and maybe part of its listing.
-void Note_Missing_Terminator(RezTextMap& map, const RezByteSource& source) {
-  map.complete = false;
-  char text[160];
-  std::snprintf(text, sizeof text, "at line %llu (byte %llu) the file ends before the byte that closes its listing",
-                static_cast<unsigned long long>(source.Line()), static_cast<unsigned long long>(source.Offset()));
-  map.damage = text;
 }
 
 }  // namespace
@@ -650,18 +649,22 @@ void Listing_Pass::Run() {
     // it included; a packed file then lost its terminating byte and its data), or at a byte
     // that is no digit when no listing text follows it; in a packed file whose data start is
     // known, at any byte of the id that is no digit (its data may begin with digits).
-    RezByteSource::Place line_start = m_Source.Here();
+    // A comment that begins after some of the id's digits was written inside a record: what
+    // stops the id then is damage.
     Listed_Record listed;
-    int digits = 0;
-    const Field first = Read_Hex8(m_Source, listed.id, &digits, true, &line_start);
-    // Comments may run up to a packed file's data: its listing ends there.
-    if (m_With_Size && line_start.offset >= m_Data_Start) return;
-    if (digits == 0 && first == Field::End) {
+    Id_Reading id;
+    id.line_start = m_Source.Here();
+    const Field first = Read_Hex8(m_Source, listed.id, true, &id);
+    const bool data_start_known = m_With_Size && m_Data_Start != UINT64_MAX;
+    // Comments before the id may run up to a packed file's data, or into it: its listing ends
+    // there.
+    if (data_start_known && id.begins >= m_Data_Start) return;
+    if (id.digits == 0 && first == Field::End) {
       if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
-    if (first == Field::Bad && (digits == 0 || (m_With_Size && m_Data_Start != UINT64_MAX))) {
-      Stop("resource id", line_start);
+    if (first == Field::Bad && (id.digits == 0 || (data_start_known && !id.comment_after_digits))) {
+      Stop("resource id", id.line_start);
       return;
     }
     if (!Field_Ok(first, "resource id") || !Read_Fields(listed)) return;

@@ -78,16 +78,13 @@ class RezByteSource {
   // cannot be told.
   uint64_t Size() const;
 
-  // The input ends at `offset` until another limit is set (UINT64_MAX: no limit).
-  void Set_Limit(uint64_t offset) { m_Limit = offset; }
-
   // The next byte, or -1 at the end.
   int Next() {
     int c = -1;
     if (m_Pushed != kNothing) {
       c = m_Pushed;
       m_Pushed = kNothing;
-    } else if (m_Offset < m_Limit && (m_Data != m_End || Refill())) {
+    } else if (m_Data != m_End || Refill()) {
       c = *m_Data++;
     }
     m_Last = c;
@@ -124,7 +121,6 @@ class RezByteSource {
   int m_Pushed = kNothing;
   uint64_t m_Offset = 0;
   uint64_t m_Line = 1;
-  uint64_t m_Limit = UINT64_MAX;
   int m_Last = -1;
   uint8_t m_Buffer[16384];
 };
@@ -145,13 +141,15 @@ struct RezTextMap {
   std::vector<RezLeftOut> left_out;
   // Whether the listing ran to its proper end: where a record begins, the end of the input, or
   // a byte that is no digit (a terminating byte, a zero byte, any other) when no listing text
-  // follows it. In a text map and a packed file whose data start is unknown only line ends,
-  // zero bytes and terminating bytes may follow, up to the text map's end or the next
-  // terminating byte, and in such a packed file none of its own records with data past the
-  // stop; in a packed file whose data start is known, no record may stand on the stopped line
-  // or begin a line between it and the data (comments and bytes that hold no record are no
-  // listing text). Otherwise `damage` says where and how it broke off ("at line 101 (byte 8583)
-  // it holds 'Z' where the resource id belongs"), naming the byte that stopped it.
+  // follows it. In a text map only blanks, zero bytes and terminating bytes may follow, up to its
+  // end. In a packed file whose data start is known, no record's fields after its id may begin
+  // between the stopped line and the data (comments that begin a line and bytes that hold no
+  // record are no listing text). Where that start is unknown, only blanks and zero bytes may
+  // follow a byte other than a terminating byte, up to the next terminating byte, and none of
+  // the file's own records with data past the stop may follow at all. A comment begun inside an
+  // id, after some of its digits, ends no listing. Otherwise `damage` says where and how it
+  // broke off ("at line 101 (byte 8583) it holds 'Z' where the resource id belongs"), naming
+  // the byte that stopped it.
   bool complete = true;
   std::string damage;
 };

@@ -213,6 +213,39 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"terminator over a digit of the last of 400 records",
        long_listing(0, [](std::string record) { return record.replace(0, 1, "\x1A"); }), true, 399,
        "at line 400 (byte 17955) it holds byte 0x1A where the resource id belongs"},
+      // A '#' after some of an id's digits begins a comment inside a record begun: the stop it
+      // leads to is damage, not the listing's end.
+      {"'#' over a middle digit of the last record's id",
+       own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\r\n" + own(0x22000003, 144).replace(5, 1, "#") +
+           "\r\n\x1A" + "DAT0DAT1DAT2",
+       true, 2, "at line 4 (byte 135) it holds byte 0x1A where the resource id belongs"},
+      // A record's fields after its id are listing text wherever they begin between the stop and
+      // the data, after a line end, a zero byte or a terminator too.
+      {"CR LF over the last record's first two digits",
+       own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\r\n\r\n" + own(0x22000003, 144).substr(2) +
+           "\r\n\x1A" + "DAT0DAT1DAT2",
+       true, 2, "at line 3 (byte 90) it holds byte 0x0D where the resource id belongs"},
+      {"'Z' and LF over two middle digits of the last record",
+       own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\r\n" + own(0x22000003, 144).replace(3, 2, "Z\n") +
+           "\r\n\x1A" + "DAT0DAT1DAT2",
+       true, 2, "at line 3 (byte 93) it holds 'Z' where the resource id belongs"},
+      {"CR LF put into the last record's id",
+       own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\r\n" + own(0x22000003, 144).insert(4, "\r\n") +
+           "\r\n\x1A" + "DAT0DAT1DAT2",
+       true, 2, "at line 3 (byte 94) it holds byte 0x0D where the resource id belongs"},
+      {"'Z' and a terminator put into the last record's id",
+       own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\r\n" +
+           own(0x22000003, 144).insert(4, "Z\x1A") + "\r\n\x1A" + "DAT0DAT1DAT2",
+       true, 2, "at line 3 (byte 94) it holds 'Z' where the resource id belongs"},
+      {"CR LF over the first two digits of the last of 400 records",
+       long_listing(0, [](std::string record) { return record.replace(0, 2, "\r\n"); }), true, 399,
+       "at line 400 (byte 17955) it holds byte 0x0D where the resource id belongs"},
+      // A record whose fields begin before the data start is listing text, even where bytes put
+      // in carry them past it.
+      {"two bytes put into the last record's id, no terminator",
+       own(0x22000001, 132) + "\n" + own(0x22000002, 136) + "\n" + own(0x22000003, 140).insert(4, "ZZ") + "\n" +
+           "DAT0DAT1DAT2",
+       true, 2, "at line 3 (byte 92) it holds 'Z' where the resource id belongs"},
       // Where no record before the stop lies in the file, its own records after the stop, with
       // their data past it and within the file, say that its data is still to come.
       {"terminator over the second record's first digit, the first record's data moved",
@@ -224,6 +257,12 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"terminator at byte 0 over a whole listing",
        "\x1A" + own(0x22000001, 91).substr(1) + "\r\n" + own(0x22000002, 95) + "\r\n\x1A" + "DAT0DAT1", true, 0,
        "at line 1 (byte 0) it holds byte 0x1A where the resource id belongs"},
+      {"'Z' and a terminator over the first two digits of the only own record",
+       other + "Z\x1A" + own(0x22000002, 91).substr(2) + "\r\n\x1A" + "DAT0", true, 1,
+       "at line 2 (byte 45) it holds 'Z' where the resource id belongs"},
+      {"a line end taken out, a comment holding a terminator, then an own record whose data ends the file",
+       line + " 00000004" + "#\x1A note\n" + own(0x22000002, 100) + "\n\x1A" + "DAT0", true, 1,
+       "at line 1 (byte 44) it holds byte 0x1A where the resource id belongs"},
       {"terminator, then an own record whose data lies past the file's end",
        other + "\x1A" + own(0x22000002, 0x1000) + "\r\n", true, 1, ""},
       {"terminator, then an own record whose data lies before the stop", other + "\x1A" + own(0x22000002, 10) + "\r\n",
@@ -242,6 +281,14 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"end-of-file mark followed by padding", line + "\r\n\x1A\r\n" + zero + "\x1A\n", false, 1, ""},
       {"packed listing without its terminator", line + " 00000004\r\nPK", true, 1,
        "at line 2 (byte 45) it holds 'P' where the resource id belongs"},
+      // Where the data's start is unknown, a byte other than a terminator or a zero byte may end
+      // the listing only where a terminator follows it.
+      {"stray byte, then the file's end", line + " 00000004\r\nZ", true, 1,
+       "at line 2 (byte 46) the file ends before the byte that closes its listing"},
+      {"blank line, then the file's end", line + " 00000004\r\n\r\n", true, 1,
+       "at line 3 (byte 47) the file ends before the byte that closes its listing"},
+      {"stray byte and a blank line, then a terminator", line + " 00000004\r\nZ\r\n\x1A", true, 1, ""},
+      {"zero byte, then the file's end", line + " 00000004\r\n" + zero + "\r\n", true, 1, ""},
       {"packed file that ends after its listing", line + " 00000004\r\n", true, 1,
        "at line 2 (byte 45) the file ends before the byte that closes its listing"},
       {"packed file that ends inside its last line end", line + " 00000004", true, 1,
@@ -394,6 +441,30 @@ TEST(RezTextMap, DataAfterTheTerminatorIsNeverReadAsARecord) {
   EXPECT_TRUE(map.complete) << map.damage;
 }
 
+// Where the data's start is unknown, the search after a terminator reads the rest of the file
+// for the file's own records. A record's path is looked up (a stat, in the game) only when its
+// offset could hold data still to come: past the stop and within the file.
+TEST(RezTextMap, TheSearchAfterAStopAsksAPathOnlyWhereTheOffsetCouldHoldData) {
+  const std::string other = "22000001 00020000 \"a\" \"b\" 00000000 00000004\r\n";
+  std::string text = other + "\x1A";
+  for (uint32_t i = 0; i < 200; ++i) {
+    const uint32_t offset = i % 50 == 0 ? 100 : 0x7FFFFFF0u - i;  // 4 of them within the file
+    text += writers::TextMapLine(0x22000100 + i, writers::AttributeWord(0, 2, 0, 0), "n", "c", offset, true, 4);
+  }
+  for (bool through_file : {false, true}) {
+    SCOPED_TRACE(through_file ? "through a file" : "from memory");
+    int asked = 0;
+    auto names_a = [&asked](const std::vector<std::string>& parts) {
+      if (parts == std::vector<std::string>{"c"}) ++asked;
+      return parts == std::vector<std::string>{"a"};
+    };
+    const RezTextMap map = rez_property::Read(text, true, through_file, names_a);
+    EXPECT_TRUE(map.complete) << map.damage;
+    EXPECT_EQ(map.records.size(), 1u);
+    EXPECT_EQ(asked, 4);
+  }
+}
+
 // Random valid listings are read whole and say nothing; one byte written over, put into or
 // taken out of one record's line is named, or every record is still read. Every fourth listing
 // is read through a file as well, which must say the same as memory.
@@ -406,8 +477,8 @@ TEST(RezTextMap, EveryOneByteDamageOfAValidListingIsNamedOrLosesNothing) {
 }
 
 // A source comes back to a place it passed, within the bytes it holds or by seeking its file,
-// with the place's line, and ends at a limit; a file read in pieces and a block of memory alike.
-TEST(RezByteSource, ComesBackToAPlaceAndEndsAtItsLimit) {
+// with the place's line; a file read in pieces and a block of memory alike.
+TEST(RezByteSource, ComesBackToAPlace) {
   std::string text;
   for (int i = 0; text.size() < 40000; ++i) text += "line " + std::to_string(i) + "\n";
   FILE* file = std::tmpfile();
@@ -437,10 +508,6 @@ TEST(RezByteSource, ComesBackToAPlaceAndEndsAtItsLimit) {
       std::string again;
       for (int i = 0; i < 40; ++i) again.push_back(static_cast<char>(source.Next()));
       EXPECT_EQ(again, text.substr(trip.mark, 40));
-      source.Set_Limit(trip.mark + 50);
-      int more = 0;
-      while (source.Next() >= 0) ++more;
-      EXPECT_EQ(more, 10);
     }
   }
   std::fclose(file);
