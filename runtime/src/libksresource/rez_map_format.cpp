@@ -367,8 +367,7 @@ void Note_Missing_Terminator(RezTextMap& map, const RezByteSource& source) {
 
 // The fields of a record after its resource id, read into `listed`: Ok, or how the first that
 // does not parse failed, with its name in `field`.
-Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field,
-                         bool comments = true) {
+Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field) {
   std::string name;
   std::string path;
   Field result = Field::Ok;
@@ -379,13 +378,13 @@ Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& l
   };
   const bool whole =
       ok(Read_Separator(source), "separator after the resource id") &&
-      ok(Read_Hex8(source, listed.attributes, comments), "attribute word") &&
+      ok(Read_Hex8(source, listed.attributes), "attribute word") &&
       ok(Read_Separator(source), "separator after the attribute word") && ok(Read_Quoted(source, name), "quoted name") &&
       ok(Read_Quoted(source, path), "quoted path") &&
-      ok(Read_Hex8(source, listed.offset, comments), "offset") &&
+      ok(Read_Hex8(source, listed.offset), "offset") &&
       (!with_size ||
        (ok(Read_Separator(source), "separator after the offset") &&
-        ok(Read_Hex8(source, listed.size, comments), "size")));
+        ok(Read_Hex8(source, listed.size), "size")));
   if (whole) listed.path_fits = Split_Rez_Path(path, listed.parts);
   return result;
 }
@@ -409,6 +408,8 @@ struct Stop_Context {
 //   any byte but blanks and zero bytes up to the next terminating byte; and after any byte, the
 //   last fields of one of the file's own records that begin anywhere after the stopped line's
 //   start and whose offset lies past the stop and within the file: its data is still to come.
+//   There a byte other than a terminating byte or a zero byte ends the listing only where a
+//   terminating byte follows it: a file that ends first lost the byte that closes its listing.
 // A record's last fields outlast damage to the rest of it: to its id (a byte written over a
 // digit, put in or taken out, a line end put in), or to its head, read into the record before
 // it after a comment put in there. A line begins at the stopped line's start and after every CR
@@ -529,7 +530,8 @@ class Stop_Judgement {
 // A listing stopped where a record begins (at a byte that is no digit, or in a packed file whose
 // data start is known at any byte of an id begun without a comment, as its data may begin with
 // digits) or by a terminating byte after a record's last field. It ended there when no listing
-// text follows; else it broke off, named at the stopping byte.
+// text follows; else it broke off, named at the stopping byte, or lost its closing byte, named
+// at the file's end.
 void Note_Stop(RezTextMap& map, RezByteSource& source, const Stop_Context& context,
                const RezByteSource::Place& line_start) {
   Note_Break(map, source, Field::Bad, context.field);
