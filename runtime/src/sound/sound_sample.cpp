@@ -167,7 +167,11 @@ bool CSoundSample::Play(float volume, uint8_t flags) {
 
 bool CSoundSample::Stop() { return BASS_SampleStop(m_Handle) != FALSE; }
 
-CRezResource* CSoundSample_Handler::Create() { return new CSoundSample; }
+CRezResource* CSoundSample_Handler::Create() {
+  CSoundSample* sample = new CSoundSample;
+  if (!sample) Rez_Note_Out_Of_Memory("its " + std::to_string(sizeof(CSoundSample)) + "-byte sample");
+  return sample;
+}
 
 void CSoundSample_Handler::Destroy(CRezResource* resource) { delete resource; }
 

@@ -69,6 +69,7 @@ RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length);
 // Creates and destroys sound samples for the resource manager (type 3).
 class CSoundSample_Handler : public CRezTypeHandler {
  public:
+  // Null where the sample's memory cannot be had, noted as a loader's (Rez_Note_Out_Of_Memory).
   CRezResource* Create() override;
   void Destroy(CRezResource* resource) override;
   RezExpansionBound Expansion_Bound(const uint8_t* head, size_t length) const override;
