@@ -675,11 +675,14 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   const Bytes listed_sound =
       compress(Overstated_Sound_In_Form(10u << 20, 0x80000000u, list, 36 + 0x80000000u + uint32_t(list.size())));
   // Each is refused from its head, before it is expanded.
-  auto past_stream = [](const Bytes& stored) {
-    return "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states 2147483648 "
-           "bytes where no more than " + std::to_string((stored.size() + 1) * 1032 - 44) + " can follow from its " +
-           std::to_string(stored.size()) + " compressed bytes.";
+  auto past_stream = [](const Bytes& stored, uint32_t stated = 0x80000000u) {
+    return "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states " +
+           std::to_string(stated) + " bytes where no more than " + std::to_string((stored.size() + 1) * 1032 - 44) +
+           " can follow from its " + std::to_string(stored.size()) + " compressed bytes.";
   };
+  // A 9 KB sound whose data chunk states more than any resource can hold is named by that chunk
+  // too, not by the size of a form it does not have.
+  const Bytes boundless_sound = compress(Overstated_Sound(4500, 0xFFFFFFFFu));
   writers::TextureDataHeader huge_array;
   huge_array.version = writers::kTextureVersionArray;
   huge_array.width = huge_array.height = 4096;
@@ -731,6 +734,8 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
        "in @ expands past 1048596 bytes, more than its render style header of another kind" + allowance},
       {"renderable of zeros", 4, Compressed_Zeros(4u << 20), false,
        "in @ was refused: renderable of unknown kind 0 (4 rigid or 5 skinned)."},
+      {"sound whose head states more samples than a resource can hold", 3, boundless_sound, false,
+       past_stream(boundless_sound, 0xFFFFFFFFu)},
   };
   const uint32_t first_id = 0x22000010;
   std::string listing;
