@@ -39,7 +39,7 @@ bool CSoundMgr::Preload(const uint32_t* id, const uint32_t* max_voices) {
   if (!m_Initialised) return false;
   CSoundSample*& entry = m_Samples[*id];
   if (entry || m_Unreadable.count(*id) > 0) return true;
-  Rez_Take_Out_Of_Memory();
+  Rez_Take_Out_Of_Memory();  // a note left from an earlier load is not this one's
   CRezResource* resource = g_pRezMgr ? g_pRezMgr->Get_Resource(*id, kRezType_Sound) : nullptr;
   // An id already loaded as another type comes back as that type: it is no sample.
   CSoundSample* sample = dynamic_cast<CSoundSample*>(resource);
