@@ -22,6 +22,7 @@
 #include "platform/system/debug.h"
 #include "platform/system/clock.h"
 #include "platform/system/instance_lock.h"
+#include "platform/system/memory.h"
 #include "platform/system/message_box.h"
 #include "platform/system/random.h"
 #include "platform/system/thread.h"
@@ -405,6 +406,9 @@ LRESULT Main_Window_Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 }
 
 bool App_Start(int show_command, int& exit_code) {
+  // From here on, memory that runs out where nothing can do without it ends the game with one
+  // line that says so.
+  plat::Install_Out_Of_Memory_Ending();
   App_State& app = App();
   app.quit = false;
   exit_code = kStart_Failed;

@@ -164,6 +164,17 @@ void CMusic_Track::Load_Music(const CSim_Desc& desc) {
     BASS_MusicSetAmplify(m_Music_Channel, kMusic_Amplify);
     return;
   }
+  if (plat::Music_Ran_Out_Of_Memory()) {
+    // Nothing is wrong with the module: said as a sound whose memory ran out is (once a session),
+    // and loaded again at the next start.
+    char what[80];
+    if (length != 0)
+      std::snprintf(what, sizeof(what), "its %u bytes", static_cast<unsigned>(length));
+    else
+      std::snprintf(what, sizeof(what), "its bytes from offset %u", static_cast<unsigned>(record->offset));
+    g_pRezMgr->Report_Out_Of_Memory(id, what);
+    return;
+  }
   char reason[400];
   if (!plat::File_Exists(path))
     std::snprintf(reason, sizeof(reason), "its pack file %s is missing", path);

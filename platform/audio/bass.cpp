@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/debug.h"
 #include "platform/system/files.h"
+#include "platform/system/memory.h"
 
 namespace {
 
@@ -152,8 +156,12 @@ Player& Current_Player() {
   return p;
 }
 
-// Reads length bytes (0: to the end) at offset of a file, or copies them from memory.
-bool Read_Source(BOOL mem, const void* file, DWORD offset, DWORD length, std::vector<uint8_t>* out) {
+using Source_Bytes = std::vector<uint8_t, Counted_Allocator<uint8_t>>;
+
+// Reads length bytes (0: to the end) at offset of a file, or copies them from memory, into
+// counted memory. Memory that runs out (for the bytes, or for the file's stream) throws
+// std::bad_alloc: nothing is wrong with the source.
+bool Read_Source(BOOL mem, const void* file, DWORD offset, DWORD length, Source_Bytes* out) {
   if (!file) return false;
   if (mem) {
     if (length == 0) return false;
@@ -162,28 +170,52 @@ bool Read_Source(BOOL mem, const void* file, DWORD offset, DWORD length, std::ve
     return true;
   }
   // A FIFO, device or folder in place of the file is refused at once, never waited on.
+  errno = 0;
   FILE* f = plat::Open_Regular_File_Or_Say(static_cast<const char*>(file), "rb");
+  if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return false;
   bool ok = false;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long size = std::ftell(f);
-    if (size >= 0 && size <= kMaxFileBytes && offset <= static_cast<unsigned long>(size)) {
-      unsigned long avail = static_cast<unsigned long>(size) - offset;
-      unsigned long want = length == 0 ? avail : length;
-      if (want > 0 && want <= avail && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) {
-        out->resize(want);
-        ok = std::fread(out->data(), 1, want, f) == want;
+  try {
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+      long size = std::ftell(f);
+      if (size >= 0 && size <= kMaxFileBytes && offset <= static_cast<unsigned long>(size)) {
+        unsigned long avail = static_cast<unsigned long>(size) - offset;
+        unsigned long want = length == 0 ? avail : length;
+        if (want > 0 && want <= avail && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) {
+          out->resize(want);
+          ok = std::fread(out->data(), 1, want, f) == want;
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    std::fclose(f);
+    throw;
   }
   std::fclose(f);
   if (!ok) out->clear();
   return ok;
 }
 
-// Why the thread's last sample load was refused for its bytes; whether memory ran out in it.
-thread_local std::string t_Sample_Refusal;
+// Why the thread's last sample load was refused for its bytes (kept in a fixed buffer: a
+// thread-local string would need memory of its own the first time a thread loads a sample);
+// whether memory ran out in it, or in its last music load.
+constexpr size_t kRefusalSpace = 512;
+thread_local char t_Sample_Refusal[kRefusalSpace] = "";
 thread_local bool t_Sample_Out_Of_Memory = false;
+thread_local bool t_Music_Out_Of_Memory = false;
+
+void Keep_Refusal(const std::string& why) {
+  const size_t length = std::min(why.size(), kRefusalSpace - 1);
+  std::memcpy(t_Sample_Refusal, why.data(), length);
+  t_Sample_Refusal[length] = '\0';
+}
+
+HSAMPLE Load_Sample_Bytes(Player& p, const uint8_t* bytes, size_t size, DWORD max) {
+  std::string why;
+  const HSAMPLE sample = p.mixer.Load_Sample(bytes, size, max, &why, &t_Sample_Out_Of_Memory);
+  Keep_Refusal(why);
+  return sample;
+}
 
 }  // namespace
 
@@ -229,19 +261,23 @@ void BASS_Free() {
 }
 
 HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags) {
-  t_Sample_Refusal.clear();
+  t_Sample_Refusal[0] = '\0';
   t_Sample_Out_Of_Memory = false;
   Player& p = Current_Player();
   if (!p.initialised || !file) return 0;
-  // Bytes in memory are read where they lie: the mixer keeps its own decoded copy.
-  if (mem) {
-    if (length == 0) return 0;
-    return p.mixer.Load_Sample(static_cast<const uint8_t*>(file) + offset, length, max, &t_Sample_Refusal,
-                               &t_Sample_Out_Of_Memory);
+  try {
+    // Bytes in memory are read where they lie: the mixer keeps its own decoded copy.
+    if (mem) {
+      if (length == 0) return 0;
+      return Load_Sample_Bytes(p, static_cast<const uint8_t*>(file) + offset, length, max);
+    }
+    Source_Bytes bytes;
+    if (!Read_Source(mem, file, offset, length, &bytes)) return 0;
+    return Load_Sample_Bytes(p, bytes.data(), bytes.size(), max);
+  } catch (const std::bad_alloc&) {
+    t_Sample_Out_Of_Memory = true;
+    return 0;
   }
-  std::vector<uint8_t> bytes;
-  if (!Read_Source(mem, file, offset, length, &bytes)) return 0;
-  return p.mixer.Load_Sample(bytes.data(), bytes.size(), max, &t_Sample_Refusal, &t_Sample_Out_Of_Memory);
 }
 
 HCHANNEL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int volume, int pan, BOOL loop) {
@@ -253,10 +289,17 @@ BOOL BASS_SampleStop(HSAMPLE handle) { return Current_Player().mixer.Stop_Sample
 void BASS_SampleFree(HSAMPLE handle) { Current_Player().mixer.Free_Sample(handle); }
 
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags) {
+  t_Music_Out_Of_Memory = false;
   Player& p = Current_Player();
-  std::vector<uint8_t> bytes;
-  if (!p.initialised || !Read_Source(mem, file, offset, length, &bytes)) return 0;
-  return p.mixer.Load_Music(bytes.data(), bytes.size(), (flags & BASS_MUSIC_LOOP) != 0);
+  if (!p.initialised) return 0;
+  try {
+    Source_Bytes bytes;
+    if (!Read_Source(mem, file, offset, length, &bytes)) return 0;
+    return p.mixer.Load_Music(bytes.data(), bytes.size(), (flags & BASS_MUSIC_LOOP) != 0, &t_Music_Out_Of_Memory);
+  } catch (const std::bad_alloc&) {
+    t_Music_Out_Of_Memory = true;
+    return 0;
+  }
 }
 
 BOOL BASS_MusicPlay(HMUSIC handle) { return Current_Player().mixer.Play_Music(handle) ? TRUE : FALSE; }
@@ -284,6 +327,8 @@ namespace plat {
 std::string Sample_Refusal() { return t_Sample_Refusal; }
 
 bool Sample_Ran_Out_Of_Memory() { return t_Sample_Out_Of_Memory; }
+
+bool Music_Ran_Out_Of_Memory() { return t_Music_Out_Of_Memory; }
 
 bool Audio_Render(int16_t* out, size_t frames) {
   Player& p = The_Player();

@@ -64,4 +64,8 @@ std::string Sample_Refusal();
 // its bytes were decoded: nothing is wrong with them, and a later load may make it.
 bool Sample_Ran_Out_Of_Memory();
 
+// Whether the calling thread's last BASS_MusicLoad gave no music because memory ran out while
+// the module was read or loaded: nothing is wrong with it, and a later load may give it.
+bool Music_Ran_Out_Of_Memory();
+
 }  // namespace plat

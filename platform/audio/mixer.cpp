@@ -238,20 +238,31 @@ bool Mixer::Free_Sample(uint32_t sample) {
   return true;
 }
 
-uint32_t Mixer::Load_Music(const void* data, size_t size, bool loop) {
+uint32_t Mixer::Load_Music(const void* data, size_t size, bool loop, bool* out_of_memory) {
+  if (out_of_memory) *out_of_memory = false;
   if (!data || size == 0 || size > kMaxModuleBytes || !Is_Initialised()) return 0;
-  openmpt_module* module = openmpt_module_create_from_memory2(
-      data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
-  if (!module) return 0;
-  auto music = std::make_unique<Music>();
-  music->module = module;
-  openmpt_module_set_repeat_count(module, loop ? -1 : 0);
+  try {
+    // The module belongs to its record from the start, so that it goes with it wherever the
+    // load stops.
+    auto music = std::make_unique<Music>();
+    int error = OPENMPT_ERROR_OK;
+    music->module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
+                                                       openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+    if (!music->module) {
+      if (out_of_memory) *out_of_memory = error == OPENMPT_ERROR_OUT_OF_MEMORY;
+      return 0;
+    }
+    openmpt_module_set_repeat_count(music->module, loop ? -1 : 0);
 
-  std::lock_guard<std::mutex> guard(lock_);
-  if (!initialised_) return 0;
-  music->handle = Next_Handle(kKindMusic);
-  musics_.push_back(std::move(music));
-  return musics_.back()->handle;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!initialised_) return 0;
+    musics_.push_back(std::move(music));
+    musics_.back()->handle = Next_Handle(kKindMusic);
+    return musics_.back()->handle;
+  } catch (const std::bad_alloc&) {
+    if (out_of_memory) *out_of_memory = true;
+    return 0;
+  }
 }
 
 bool Mixer::Play_Music(uint32_t music) {

@@ -49,8 +49,9 @@ class Mixer {
   bool Free_Sample(uint32_t sample);
   uint32_t Voices_Playing(uint32_t sample);
 
-  // Music: a tracker module; it plays once to its end unless loaded with loop set.
-  uint32_t Load_Music(const void* data, size_t size, bool loop);
+  // Music: a tracker module; it plays once to its end unless loaded with loop set. 0 on failure;
+  // when memory ran out, `out_of_memory` (when given) is set.
+  uint32_t Load_Music(const void* data, size_t size, bool loop, bool* out_of_memory = nullptr);
   bool Play_Music(uint32_t music);
   bool Set_Music_Amplify(uint32_t music, uint32_t amplify);  // 0..100, 50 is unity
   bool Free_Music(uint32_t music);

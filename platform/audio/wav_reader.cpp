@@ -60,9 +60,21 @@ bool Format_Supported(const Format& fmt) {
          fmt.block_align == fmt.channels * (fmt.bits / 8) && fmt.rate >= kWavMinRate && fmt.rate <= kWavMaxRate;
 }
 
-// Where one of SDL's own allocations failed, memory ran out as it does for the program's.
-void Throw_If_Sdl_Ran_Out_Of_Memory() {
-  if (std::strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
+// SDL's WAV loader reads the forms laid out afresh here from checked chunks; these hints keep it
+// from second-guessing them. They are set once, as the program starts and before any decode: a
+// hint set while memory runs short can leave SDL's table of hints unusable, and every later hint
+// call would fail on it. The wrapper of SDL's allocator goes in with them.
+[[maybe_unused]] const bool g_Sdl_Prepared = [] {
+  Watch_Sdl_Allocations();
+  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignore");
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
+  return true;
+}();
+
+// An SDL call failed: where one of its allocations on this thread could not be had since
+// `failures` were counted, memory ran out as it does for the program's, whatever SDL says.
+void Throw_If_Sdl_Ran_Out_Of_Memory(uint64_t failures) {
+  if (Sdl_Allocation_Failures() != failures) throw std::bad_alloc();
 }
 
 // SDL's samples as 16-bit frames of one or two channels. A conversion that needs no more room
@@ -71,7 +83,9 @@ void Throw_If_Sdl_Ran_Out_Of_Memory() {
 bool Convert_To_Frames(const SDL_AudioSpec& spec, Uint8* samples, Uint32 length, Wav_Pcm* out) {
   const Uint8 channels = spec.channels >= 2 ? 2 : 1;
   SDL_AudioCVT convert{};
+  const uint64_t failures = Sdl_Allocation_Failures();
   if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+    Throw_If_Sdl_Ran_Out_Of_Memory(failures);
     return false;
   }
   convert.buf = samples;
@@ -82,7 +96,7 @@ bool Convert_To_Frames(const SDL_AudioSpec& spec, Uint8* samples, Uint32 length,
     convert.buf = reinterpret_cast<Uint8*>(out->frames.data());
   }
   if (convert.needed && SDL_ConvertAudio(&convert) != 0) {
-    Throw_If_Sdl_Ran_Out_Of_Memory();
+    Throw_If_Sdl_Ran_Out_Of_Memory(failures);
     return false;
   }
   const size_t bytes = convert.needed ? size_t(convert.len_cvt) : size_t(length);
@@ -102,16 +116,13 @@ bool Convert_To_Frames(const SDL_AudioSpec& spec, Uint8* samples, Uint32 length,
 // SDL loads the samples and converts them to 16-bit, more than two channels mixed down to two.
 bool Decode_With_Sdl(const void* data, size_t size, Wav_Pcm* out) {
   if (size > INT32_MAX) return false;
-  // The form is laid out afresh from checked chunks; these keep SDL from second-guessing it.
-  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignore");
-  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
-  SDL_ClearError();
+  const uint64_t failures = Sdl_Allocation_Failures();
   SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
   SDL_AudioSpec spec{};
   Uint8* loaded = nullptr;
   Uint32 length = 0;
   if (source == nullptr || SDL_LoadWAV_RW(source, 1, &spec, &loaded, &length) == nullptr) {
-    Throw_If_Sdl_Ran_Out_Of_Memory();
+    Throw_If_Sdl_Ran_Out_Of_Memory(failures);
     return false;
   }
   const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> samples(loaded, SDL_FreeWAV);

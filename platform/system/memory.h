@@ -14,10 +14,37 @@ void* Counted_Alloc(size_t size);
 // For tests of what runs out of memory: blocks larger than `size`, counted ones and SDL's own,
 // cannot be had until another limit is set (SIZE_MAX, the start: none is refused).
 void Counted_Alloc_Limit(size_t size);
+// For tests that make one allocation after another run out: the n-th allocation from now on
+// (1: the next one), counted or SDL's, cannot be had; 0 makes none fail. Pending is true while
+// that allocation has not come yet.
+void Counted_Alloc_Fail_Nth(uint64_t n);
+bool Counted_Alloc_Nth_Pending();
 // Accepts null. Subtracts the block's size as it was allocated.
 void Counted_Free(void* block);
 // The size the block was allocated with (0 for null).
 size_t Counted_Size(const void* block);
+
+namespace plat {
+
+// SDL's allocations pass through a wrapper of the program's (each call handed on to SDL's own
+// allocator), installed by the first call of this, of Counted_Alloc_Limit or of
+// Counted_Alloc_Fail_Nth. It counts, per thread, the allocations that could not be had, so that a
+// caller can tell memory that ran out inside an SDL call from anything SDL says.
+void Watch_Sdl_Allocations();
+// How many of SDL's allocations on the calling thread could not be had since the wrapper was
+// installed.
+uint64_t Sdl_Allocation_Failures();
+
+// Ends the program where memory that nothing can do without ran out: a std::bad_alloc that
+// reaches std::terminate (thrown where nothing catches it, or where no exception may pass)
+// writes kOut_Of_Memory_Line on stderr and ends the process at once with kOut_Of_Memory_Exit,
+// running nothing more (no exit handlers, no destructors), so nothing is written or saved on
+// the way out. Any other reason to terminate goes on to the handler that was in place.
+void Install_Out_Of_Memory_Ending();
+extern const char kOut_Of_Memory_Line[];
+constexpr int kOut_Of_Memory_Exit = 1;
+
+}  // namespace plat
 
 // Counted memory for the standard containers: a block that cannot be had throws
 // std::bad_alloc, as the standard allocator does.

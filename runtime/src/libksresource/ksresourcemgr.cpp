@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/system/files.h"
@@ -53,7 +55,6 @@ const char* Zlib_Failure(int code) {
   switch (code) {
     case Z_DATA_ERROR: return "is damaged";
     case Z_BUF_ERROR: return "ends early";
-    case Z_MEM_ERROR: return "cannot be expanded: out of memory";
     default: return "cannot be expanded";
   }
 }
@@ -62,11 +63,20 @@ const char* Zlib_Failure(int code) {
 // 258-byte match in two bits, so each byte gives at most 1032 (one more for a part byte).
 uint64_t Most_Expanded(uint32_t compressed) { return (uint64_t{compressed} + 1) * 1032; }
 
+// zlib's own state (its window included) lives in counted memory, as every allocation of a
+// load does, so that where it cannot be had it is told from damage the same way.
+voidpf Zlib_Alloc(voidpf, uInt items, uInt size) {
+  return size != 0 && items > SIZE_MAX / size ? Z_NULL : Counted_Alloc(size_t{items} * size);
+}
+
+void Zlib_Free(voidpf, voidpf block) { Counted_Free(block); }
+
 // The second pass of a large expansion: the whole stream at once into the destination, which
-// is first grown to the size the first pass counted.
+// is first grown to the size the first pass counted (Z_MEM_ERROR where memory for it ran out).
 int Inflate_Whole(z_stream& zs, const uint8_t* source, uint32_t source_length, CMemoryStream& destination,
                   uint64_t size) {
-  if (inflateReset(&zs) != Z_OK || !destination.EnsureSize(size) || !destination.SeekTo(0)) return Z_MEM_ERROR;
+  if (inflateReset(&zs) != Z_OK) return Z_STREAM_ERROR;
+  if (!destination.EnsureSize(size) || !destination.SeekTo(0)) return Z_MEM_ERROR;
   zs.next_in = const_cast<Bytef*>(source);
   zs.avail_in = source_length;
   zs.next_out = static_cast<Bytef*>(destination.GetData());
@@ -89,6 +99,7 @@ CRezMgr::CRezMgr() {
 
 CRezMgr::~CRezMgr() {
   Term();
+  delete[] m_Spare_Piece;
   if (g_pRezMgr == this) g_pRezMgr = nullptr;
 }
 
@@ -162,6 +173,9 @@ void CRezMgr::Term_Buffers() {
   if (m_Decompress_Buffer) m_Decompress_Buffer->Release();
   m_Prefetch_Buffer = nullptr;
   m_Decompress_Buffer = nullptr;
+  CRezLockScope<CCriticalSection> hold(m_Manager_Lock);
+  delete[] m_Spare_Piece;
+  m_Spare_Piece = nullptr;
 }
 
 void CRezMgr::Free_Maps() {
@@ -757,6 +771,12 @@ bool CRezMgr::Load_Compressed(CRezResource* resource, const RezRecord& record, c
     if (!source->GetPos(&position) || !source->GetLen(&length) || length - position < size) return false;
     packed = static_cast<const uint8_t*>(source->GetData());
   } else {
+    // The buffer grows to take the compressed bytes first: where memory for them runs out,
+    // nothing is wrong with the file.
+    if (!m_Prefetch_Buffer->SeekTo(0) || !m_Prefetch_Buffer->EnsureSize(size)) {
+      Report_Out_Of_Memory(__LINE__, id, file, "its " + std::to_string(size) + " compressed bytes");
+      return false;
+    }
     uint32_t before = 0;
     uint32_t after = 0;
     bool ok = source->GetPos(&before) && m_Prefetch_Buffer->SeekTo(0) &&
@@ -778,11 +798,14 @@ bool CRezMgr::Load_Compressed(CRezResource* resource, const RezRecord& record, c
     CRezLockScope<CCriticalSection> hold(m_Manager_Lock);
     if (m_Decompress_Busy) {
       nested = CreateMemoryStream(0);
-      if (!nested) return false;
       destination = nested;
     } else {
       m_Decompress_Busy = true;
     }
+  }
+  if (!destination) {
+    Report_Out_Of_Memory(__LINE__, id, file, "a buffer to expand it into");
+    return false;
   }
   uint32_t expanded = 0;
   const CRezTypeHandler* judge = record.type < kRezTypeCount ? m_Handlers[record.type] : nullptr;
@@ -828,26 +851,36 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
   expansion.most = Most_Expanded(source_length);
   if (!source || !destination.SeekTo(0)) return false;
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
+  zs.zalloc = Zlib_Alloc;
+  zs.zfree = Zlib_Free;
+  expansion.code = inflateInit(&zs);
+  if (expansion.code != Z_OK) {
+    if (expansion.code == Z_MEM_ERROR) expansion.memory = RezExpansionMemory::Zlib;
+    return false;
+  }
+  uint8_t* piece = Take_Piece();
+  if (!piece) {
+    inflateEnd(&zs);
+    expansion.code = Z_MEM_ERROR;
+    expansion.memory = RezExpansionMemory::Piece;
+    return false;
+  }
   zs.next_in = const_cast<Bytef*>(source);
   zs.avail_in = source_length;
-  // One piece buffer per thread, kept between loads: a fresh one for every resource would cost
-  // a zero fill and a map and unmap of its pages at each load.
-  thread_local std::vector<uint8_t> piece;
-  if (piece.size() != kExpandPieceSize) piece.resize(kExpandPieceSize);
   RezExpansionBound& bound = expansion.bound;
   bound = judge ? RezExpansionBound::Need_More() : RezExpansionBound::Holds(kRezDefaultExpansionLimit, "");
   uint64_t total = 0;
   bool kept = true;
   int code = Z_OK;
   while (code == Z_OK) {
-    zs.next_out = piece.data();
-    zs.avail_out = static_cast<uInt>(piece.size());
+    zs.next_out = piece;
+    zs.avail_out = static_cast<uInt>(kExpandPieceSize);
     code = inflate(&zs, Z_NO_FLUSH);
-    const uint32_t produced = static_cast<uint32_t>(piece.size() - zs.avail_out);
+    const uint32_t produced = static_cast<uint32_t>(kExpandPieceSize - zs.avail_out);
     total += produced;
-    if (kept && produced > 0 && destination.Write(piece.data(), produced) != produced) {
+    if (kept && produced > 0 && destination.Write(piece, produced) != produced) {
       code = Z_MEM_ERROR;
+      expansion.memory = RezExpansionMemory::Expanded;
       break;
     }
     if (bound.verdict == RezExpansionBound::Verdict::Need_More) {
@@ -879,6 +912,7 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
     // No progress with input left and room to write means the data ends early.
     if (code == Z_OK && produced == 0 && zs.avail_in == 0) code = Z_BUF_ERROR;
   }
+  Give_Back_Piece(piece);
   // A stream that ends short of what its head states is refused now: its loader would refuse it
   // after the bytes were inflated again and copied.
   expansion.expanded = total;
@@ -886,18 +920,57 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
                              total < bound.needs;
   const bool stopped = expansion.over || expansion.short_of_needs || expansion.needs_past_stream ||
                        bound.verdict == RezExpansionBound::Verdict::Refused;
-  if (!stopped && code == Z_STREAM_END && !kept) code = Inflate_Whole(zs, source, source_length, destination, total);
+  if (!stopped && code == Z_STREAM_END && !kept) {
+    code = Inflate_Whole(zs, source, source_length, destination, total);
+    if (code == Z_MEM_ERROR) expansion.memory = RezExpansionMemory::Expanded;
+  }
   inflateEnd(&zs);
+  // Memory zlib could not have for its own state (its window).
+  if (code == Z_MEM_ERROR && expansion.memory == RezExpansionMemory::None) expansion.memory = RezExpansionMemory::Zlib;
   expansion.code = code;
   if (stopped || code != Z_STREAM_END) return false;
   expanded = static_cast<uint32_t>(total);
   return destination.SeekTo(0);
 }
 
+uint8_t* CRezMgr::Take_Piece() {
+  {
+    CRezLockScope<CCriticalSection> hold(m_Manager_Lock);
+    if (m_Spare_Piece) return std::exchange(m_Spare_Piece, nullptr);
+  }
+  // Not filled: each piece is written by inflate before it is read.
+  return new (std::nothrow) uint8_t[kExpandPieceSize];
+}
+
+void CRezMgr::Give_Back_Piece(uint8_t* piece) {
+  {
+    CRezLockScope<CCriticalSection> hold(m_Manager_Lock);
+    if (!m_Spare_Piece) {
+      m_Spare_Piece = piece;
+      return;
+    }
+  }
+  delete[] piece;
+}
+
 void CRezMgr::Report_Expansion_Failure(uint32_t id, uint8_t type, const std::string& file,
                                        const RezExpansion& expansion) {
   // Memory that ran out may be there at a later request; what the bytes hold will not change.
-  if (expansion.code != Z_MEM_ERROR) Note_Refused_Id(id);
+  switch (expansion.memory) {
+    case RezExpansionMemory::None:
+      break;
+    case RezExpansionMemory::Piece:
+      Report_Out_Of_Memory(__LINE__, id, file, "a " + std::to_string(kExpandPieceSize) + "-byte piece of its expansion");
+      return;
+    case RezExpansionMemory::Expanded:
+      Report_Out_Of_Memory(__LINE__, id, file, "its expansion to " + std::to_string(expansion.expanded) + " bytes");
+      return;
+    case RezExpansionMemory::Zlib:
+      Report_Out_Of_Memory(__LINE__, id, file,
+                           "the expansion of its " + std::to_string(expansion.compressed) + " compressed bytes");
+      return;
+  }
+  Note_Refused_Id(id);
   const RezExpansionBound& bound = expansion.bound;
   if (bound.verdict == RezExpansionBound::Verdict::Refused) {
     Report_Refused(__LINE__, "Allocate_Resource", id, file, bound.what);

@@ -25,10 +25,15 @@ extern ConsoleInt RezMgr_UnCompress_Buffer_Size;
 extern ConsoleInt RezMgr_Target_Sys_Memory_InBytes;
 extern ConsoleInt RezMgr_Report_Resource_Profile;
 
+// What an expansion ran out of memory for (code Z_MEM_ERROR): its piece buffer, the bytes it
+// expanded to, or zlib's own state.
+enum class RezExpansionMemory { None, Piece, Expanded, Zlib };
+
 // How an expansion went: zlib's result, what the record's type made of the expanded head,
 // whether the expansion ran past the bytes that allows (`limit`), and the bytes it gave.
 struct RezExpansion {
   int code = 0;
+  RezExpansionMemory memory = RezExpansionMemory::None;
   RezExpansionBound bound;
   uint64_t limit = kRezDefaultExpansionLimit;
   bool over = false;
@@ -194,6 +199,10 @@ class CRezMgr {
   // the resource can hold; fails (reporting nothing) with what stopped it in expansion.
   bool Expand(const uint8_t* source, uint32_t source_length, CMemoryStream& destination, const CRezTypeHandler* judge,
               uint32_t& expanded, RezExpansion& expansion);
+  // The piece buffer an expansion inflates through: the spare one kept between loads when it is
+  // free, else a new one; null when memory ran out. Given back after the expansion.
+  uint8_t* Take_Piece();
+  void Give_Back_Piece(uint8_t* piece);
   void Report_Expansion_Failure(uint32_t id, uint8_t type, const std::string& file, const RezExpansion& expansion);
   CRezResource* Pick_Purge_Candidate();
 
@@ -203,6 +212,7 @@ class CRezMgr {
   CRezTypeHandler* m_Handlers[kRezTypeCount] = {};
   CMemoryStream* m_Prefetch_Buffer = nullptr;
   CMemoryStream* m_Decompress_Buffer = nullptr;
+  uint8_t* m_Spare_Piece = nullptr;  // an expansion's piece buffer, kept between loads
   uint32_t m_Prefetch_Initial = 0;    // the sizes the buffers start at
   uint32_t m_Decompress_Initial = 0;
   bool m_Decompress_Busy = false;

@@ -40,7 +40,8 @@ class CSoundMgr : public ISoundMgr {
   void Term() override;
   // Loads the id's sample once with the voice limit; true even when it cannot be loaded (the
   // entry then stays empty; a later request tries again unless the bytes were refused). A sample
-  // whose memory ran out while the player decoded it is not loaded either.
+  // whose memory ran out (the sample itself, its bytes, their decoding) is not loaded either, and
+  // is named as a load that runs out of memory is.
   bool Preload(const uint32_t* id, const uint32_t* max_voices) override;
   bool Unload(const uint32_t* id) override;
   void UnloadAll() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -48,6 +49,10 @@ RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length) {
     case plat::Wav_Extent::Known:
       break;
   }
+  // A form that reaches past the most a resource can hold (one stream of 32-bit length) does so
+  // by the chunk that takes it there: that chunk is named with what can follow it, as any chunk
+  // that states more than follows, not the form's size.
+  if (end > UINT32_MAX) return Needing_Chunk(RezExpansionBound::Need_More(), last);
   char what[96];
   std::snprintf(what, sizeof what, "RIFF WAVE sound (%llu bytes)", static_cast<unsigned long long>(end));
   return Needing_Chunk(RezExpansionBound::Holds(end, what), last);
@@ -167,7 +172,11 @@ bool CSoundSample::Play(float volume, uint8_t flags) {
 
 bool CSoundSample::Stop() { return BASS_SampleStop(m_Handle) != FALSE; }
 
-CRezResource* CSoundSample_Handler::Create() { return new CSoundSample; }
+CRezResource* CSoundSample_Handler::Create() {
+  CSoundSample* sample = new CSoundSample;
+  if (!sample) Rez_Note_Out_Of_Memory("its " + std::to_string(sizeof(CSoundSample)) + "-byte sample");
+  return sample;
+}
 
 void CSoundSample_Handler::Destroy(CRezResource* resource) { delete resource; }
 

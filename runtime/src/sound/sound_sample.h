@@ -63,12 +63,14 @@ class CSoundSample : public CRezResource {
 // How many bytes a sound can hold, told from its first bytes: one that does not begin
 // "RIFF", a size, "WAVE" cannot be played and is refused; else its chunks up to the format and
 // the samples, or the form's stated end when that lies further. It needs at least the chunks
-// whose headers are in view, told before the bound is.
+// whose headers are in view, told before the bound is. A form that would reach past the most a
+// resource holds tells no bound: the chunk that takes it there is what it needs.
 RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length);
 
 // Creates and destroys sound samples for the resource manager (type 3).
 class CSoundSample_Handler : public CRezTypeHandler {
  public:
+  // Null where the sample's memory cannot be had, noted as a loader's (Rez_Note_Out_Of_Memory).
   CRezResource* Create() override;
   void Destroy(CRezResource* resource) override;
   RezExpansionBound Expansion_Bound(const uint8_t* head, size_t length) const override;

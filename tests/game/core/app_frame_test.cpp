@@ -10,6 +10,7 @@
 #include <utility>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/core/WinMain.h"
 #include "game/menu/CMenu_Mgr.h"
 #include "platform/system/instance_lock.h"
+#include "platform/system/memory.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
@@ -358,6 +360,22 @@ TEST_F(AppFrame, AHangUpQuitsAndSavesTheSettings) {
   float volume = 0.0f;
   ASSERT_TRUE(Reg_Read_Float(kSettings_Key, "Music_Volume", volume));
   EXPECT_EQ(volume, 0.3f);
+}
+
+void Throw_Bad_Alloc() { throw std::bad_alloc(); }
+void Run_Out_Where_No_Exception_May_Pass() noexcept { Throw_Bad_Alloc(); }
+
+// Once started, the game ends with one line that says memory ran out where memory that nothing
+// can do without runs out (a small allocation of a frame or of a load), not in an abort's words.
+TEST_F(AppFrame, MemoryThatRunsOutWhereNothingCatchesItEndsTheGameInOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Start();
+        harness.Step(2, 16);
+        Run_Out_Where_No_Exception_May_Pass();
+      },
+      ::testing::ExitedWithCode(plat::kOut_Of_Memory_Exit), std::string("(^|\n)") + plat::kOut_Of_Memory_Line + "\n$");
 }
 
 TEST_F(AppFrame, GameCodeDrawsThroughTheDefaultDrawPrim) {

@@ -14,6 +14,7 @@
 #include "game/sim/CMusic_Track.h"
 #include "platform/audio/bass.h"
 #include "platform/system/debug.h"
+#include "platform/system/memory.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
 #include "tools/writers/content_files.h"
 #include "tools/writers/mod_writer.h"
@@ -123,6 +124,28 @@ TEST_F(MusicLoad, AModuleThatGivesNoMusicIsNamedWithTheReason) {
     }
     g_Music_Track.Term();
   }
+}
+
+// A module whose memory runs out as it is read plays nothing: the run goes on without music, it
+// is named once a session in the words of a sound whose memory ran out, and it loads at the run's
+// next start once the memory is there.
+TEST_F(MusicLoad, AModuleWhoseMemoryRunsOutIsNamedOnceAndLoadsAtTheNextStart) {
+  const RezRecord* record = g_pRezMgr->FindRecord(kGood, nullptr);
+  ASSERT_NE(record, nullptr);
+  for (int start = 0; start < 2; ++start) {
+    Counted_Alloc_Limit(record->size - 1);
+    const bool started = Start(kGood);
+    Counted_Alloc_Limit(SIZE_MAX);
+    ASSERT_TRUE(started) << "the run goes on";
+    EXPECT_EQ(g_Music_Track.m_Music_Channel, 0u);
+    g_Music_Track.Term();
+  }
+  const std::vector<std::string> expected = {"Allocate_Resource: Resource ID (22f0a002) in " + dir +
+                                             "/packed_rezmap_1.pck was not loaded: memory ran out for its " +
+                                             std::to_string(record->size) + " bytes.\n"};
+  EXPECT_EQ(errors, expected);
+  ASSERT_TRUE(Start(kGood));
+  EXPECT_NE(g_Music_Track.m_Music_Channel, 0u);
 }
 
 TEST_F(MusicLoad, APackFileGoneSinceTheStartIsNamedAsMissing) {

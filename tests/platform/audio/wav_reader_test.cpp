@@ -1,5 +1,6 @@
 #include "platform/audio/wav_reader.h"
 
+#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/system/memory.h"
 #include "tests/platform/audio/audio_fixtures.h"
 
 namespace {
@@ -251,6 +253,66 @@ TEST(WavReader, ReadsEveryUncompressedLayoutAs16Bit) {
     ASSERT_EQ(pcm.frames.size(), c.frames.size());
     for (size_t i = 0; i < c.frames.size(); ++i) EXPECT_NEAR(pcm.frames[i], c.frames[i], 1) << i;
   }
+}
+
+// Memory that runs out anywhere in a read (the form handed to SDL, SDL's stream, the "fmt " and
+// "data" chunks SDL reads, its conversion buffer, the frames) is told from damage by what
+// happened, not by SDL's words: the read fails with out_of_memory and no reason, and the same
+// bytes read once the memory is there.
+TEST(WavReader, MemoryThatRunsOutAnywhereInAReadIsNoDamage) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"16-bit", audio_test::Constant_Wav(400, 22050, 1000, -1000, 2)},
+      {"8-bit, converted by way of floats", Wav_Of(1, 1, 8, Bytes(300, 0xC0), false)},
+      {"24-bit, widened in SDL's buffer", Wav_Of(1, 1, 24, Bytes(300, 0x40), false)},
+      {"extensible float", Wav_Of(3, 1, 32, Float_Bytes({0.25f, 0.5f}), true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::Wav_Pcm whole;
+    ASSERT_TRUE(plat::Read_Wav(c.file.data(), c.file.size(), &whole));
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      plat::Wav_Pcm pcm;
+      std::string why;
+      bool out_of_memory = false;
+      Counted_Alloc_Fail_Nth(n);
+      const bool read = plat::Read_Wav(c.file.data(), c.file.size(), &pcm, &why, &out_of_memory);
+      const bool reached = !Counted_Alloc_Nth_Pending();
+      Counted_Alloc_Fail_Nth(0);
+      if (!reached) {
+        EXPECT_TRUE(read) << why;
+        break;
+      }
+      if (!read) {
+        EXPECT_TRUE(out_of_memory);
+        EXPECT_EQ(why, "");
+        EXPECT_TRUE(pcm.frames.empty());
+      }
+      plat::Wav_Pcm again;
+      ASSERT_TRUE(plat::Read_Wav(c.file.data(), c.file.size(), &again, &why)) << why;
+      EXPECT_EQ(again.frames, whole.frames);
+    }
+  }
+}
+
+// SDL's WAV hints are set once, as the program starts: a read neither needs them set nor sets
+// them, since a hint set while memory runs short can leave SDL unable to answer any hint.
+TEST(WavReader, SdlsHintsAreInForceFromTheStartAndAReadLeavesThemAlone) {
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE), "ignore");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_WAVE_FACT_CHUNK), "ignore");
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force"));
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate"));
+  const Bytes file = audio_test::Constant_Wav(100, 22050, 1000, 1000, 1);
+  plat::Wav_Pcm pcm;
+  EXPECT_TRUE(plat::Read_Wav(file.data(), file.size(), &pcm));
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE), "force");
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_WAVE_FACT_CHUNK), "truncate");
+  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "ignore");
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
 }
 
 TEST(WavReader, MoreThanTwoChannelsAreMixedDownToStereo) {

@@ -21,6 +21,7 @@
 #include "tools/writers/style_writer.h"
 #include "tools/writers/texture_writer.h"
 #include "tools/writers/wav_writer.h"
+#include "tests/runtime/resource/new_limit.h"
 #include "tests/runtime/resource/rez_test_support.h"
 #include "tests/support/fifo_guard.h"
 
@@ -674,11 +675,14 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   const Bytes listed_sound =
       compress(Overstated_Sound_In_Form(10u << 20, 0x80000000u, list, 36 + 0x80000000u + uint32_t(list.size())));
   // Each is refused from its head, before it is expanded.
-  auto past_stream = [](const Bytes& stored) {
-    return "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states 2147483648 "
-           "bytes where no more than " + std::to_string((stored.size() + 1) * 1032 - 44) + " can follow from its " +
-           std::to_string(stored.size()) + " compressed bytes.";
+  auto past_stream = [](const Bytes& stored, uint32_t stated = 0x80000000u) {
+    return "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states " +
+           std::to_string(stated) + " bytes where no more than " + std::to_string((stored.size() + 1) * 1032 - 44) +
+           " can follow from its " + std::to_string(stored.size()) + " compressed bytes.";
   };
+  // A 9 KB sound whose data chunk states more than any resource can hold is named by that chunk
+  // too, not by the size of a form it does not have.
+  const Bytes boundless_sound = compress(Overstated_Sound(4500, 0xFFFFFFFFu));
   writers::TextureDataHeader huge_array;
   huge_array.version = writers::kTextureVersionArray;
   huge_array.width = huge_array.height = 4096;
@@ -730,6 +734,8 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
        "in @ expands past 1048596 bytes, more than its render style header of another kind" + allowance},
       {"renderable of zeros", 4, Compressed_Zeros(4u << 20), false,
        "in @ was refused: renderable of unknown kind 0 (4 rigid or 5 skinned)."},
+      {"sound whose head states more samples than a resource can hold", 3, boundless_sound, false,
+       past_stream(boundless_sound, 0xFFFFFFFFu)},
   };
   const uint32_t first_id = 0x22000010;
   std::string listing;
@@ -794,6 +800,66 @@ TEST_F(RezDamageTest, ALoaderThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
       Counted_Alloc_Limit(4000);
       EXPECT_EQ(m_Manager.Get_Resource(c.id, 0), nullptr);
       Counted_Alloc_Limit(SIZE_MAX);
+    }
+    EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
+    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +
+                             "packed_rezmap_0.pck was not loaded: memory ran out for " + c.what + ".\n";
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
+    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+    EXPECT_NE(m_Manager.Get_Resource(c.id, 0), nullptr);
+    m_Manager.FreeResource(c.id);
+  }
+}
+
+// Where memory runs out while a compressed record is expanded, nothing is refused either,
+// wherever it runs out: the compressed bytes read to be expanded, zlib's state, the piece the
+// expansion inflates through, the bytes it expands to. What memory ran out for is named once,
+// the id is not taken for refused, and once the memory is there it loads.
+TEST_F(RezDamageTest, AnExpansionThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
+  // Noise does not compress: its compressed bytes are more than the 250000 the read buffer
+  // starts with. The long silence expands past the 1000000 the expansion buffer starts with.
+  std::vector<int16_t> noise(150000);
+  uint32_t state = 7;
+  for (int16_t& sample : noise) sample = static_cast<int16_t>((state = state * 214013u + 2531011u) >> 16);
+  constexpr uint32_t kNoise = 0x22000001, kShort = 0x22000002, kLong = 0x22000003;
+  Write_Packed_Set(0, {Record(kNoise, 3, "snd/noise", writers::EncodeWav(noise, 1, 22050), true),
+                       Record(kShort, 3, "snd/short", Silent_Sound(4000), true),
+                       Record(kLong, 3, "snd/long", Silent_Sound(600000), true)});
+  Said said;
+  ASSERT_TRUE(Init());
+  const uint32_t noise_stored = Record_Of(kNoise).size;
+  const uint32_t short_stored = Record_Of(kShort).size;
+  ASSERT_GT(noise_stored, 250000u);
+  struct Case {
+    const char* name;
+    uint32_t id;
+    size_t new_limit;      // the largest block operator new gives
+    size_t counted_limit;  // the largest counted block
+    std::string what;
+  };
+  const Case cases[] = {
+      {"the compressed bytes", kNoise, 400000, SIZE_MAX, "its " + std::to_string(noise_stored) + " compressed bytes"},
+      {"zlib's state", kShort, SIZE_MAX, 7000,
+       "the expansion of its " + std::to_string(short_stored) + " compressed bytes"},
+      {"the piece", kShort, 200000, SIZE_MAX, "a 262144-byte piece of its expansion"},
+      {"the expanded bytes", kLong, 1500000, SIZE_MAX, "its expansion to 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh start: the manager keeps a piece from one expansion to the next.
+    m_Manager.Term();
+    ASSERT_TRUE(Init());
+    Install_Kind_Loaders(m_Manager);
+    said.Clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      CRezResource* resource = nullptr;
+      {
+        New_Limit limit(c.new_limit);
+        Counted_Alloc_Limit(c.counted_limit);
+        resource = m_Manager.Get_Resource(c.id, 0);
+        Counted_Alloc_Limit(SIZE_MAX);
+      }
+      EXPECT_EQ(resource, nullptr);
     }
     EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
     const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +

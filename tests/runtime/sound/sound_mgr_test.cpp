@@ -343,6 +343,37 @@ TEST_F(SoundMgrTest, ASoundWhoseMemoryRanOutInThePlayersDecodingIsReadAgainAndPl
   }
 }
 
+// Any one allocation of a preload that runs out, in counted memory or SDL's (the sample, zlib's
+// state, the bytes, the form handed to the decoder, the decoder's stream, chunks and buffers, the
+// frames), leaves the sound unloaded without refusing it, with only memory named; asked for
+// again, it loads and plays. Stored compressed or not, widened or converted.
+TEST_F(SoundMgrTest, AnyAllocationOfAPreloadMayRunOutAndTheSoundLoadsWhenAskedAgain) {
+  for (uint32_t id : {kPackedSound, kLevelSound, kWideSound, kNarrowSound}) {
+    SCOPED_TRACE(id);
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      Said said;
+      Counted_Alloc_Fail_Nth(n);
+      EXPECT_TRUE(Preload(id, 1));
+      const bool reached = !Counted_Alloc_Nth_Pending();
+      Counted_Alloc_Fail_Nth(0);
+      if (g_pSoundMgr->Find_Sample(id) == nullptr) {
+        EXPECT_TRUE(reached);
+        EXPECT_FALSE(g_pRezMgr->Bytes_Refused(id));
+        for (const std::string& line : said.m_Errors)
+          EXPECT_NE(line.find(" was not loaded: memory ran out for "), std::string::npos) << line;
+        EXPECT_EQ(said.Lines_With("refused"), 0u);
+        EXPECT_TRUE(Preload(id, 1));
+      }
+      ASSERT_NE(g_pSoundMgr->Find_Sample(id), nullptr);
+      EXPECT_TRUE(Play(id, 1.0f));
+      EXPECT_NEAR(Peak(), kLevel, kLevel / 50);
+      EXPECT_TRUE(Unload(id));
+      if (!reached) break;
+    }
+  }
+}
+
 // A managed sample that no listing holds (made by its user) is named by its id when memory runs
 // out as the player decodes it, once a session like any other, and is made once memory is there.
 TEST_F(SoundMgrTest, ASampleNoListingHoldsIsNamedByItsIdWhenItsMemoryRunsOut) {
