@@ -900,6 +900,11 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
         expansion.needs_past_stream = true;
         break;
       }
+      // Nor can any stream hand its loader more than 4 GB, however many bytes it is stored in.
+      if (bound.needs > kMaxStreamBytes) {
+        expansion.needs_past_resource = true;
+        break;
+      }
     }
     if (bound.verdict == RezExpansionBound::Verdict::Holds) {
       expansion.limit = std::min(kMaxStreamBytes, bound.bytes + (bound.what.empty() ? 0 : kRezTrailingAllowance));
@@ -919,6 +924,7 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
   expansion.short_of_needs = code == Z_STREAM_END && bound.verdict == RezExpansionBound::Verdict::Holds &&
                              total < bound.needs;
   const bool stopped = expansion.over || expansion.short_of_needs || expansion.needs_past_stream ||
+                       expansion.needs_past_resource ||
                        bound.verdict == RezExpansionBound::Verdict::Refused;
   if (!stopped && code == Z_STREAM_END && !kept) {
     code = Inflate_Whole(zs, source, source_length, destination, total);
@@ -984,6 +990,11 @@ void CRezMgr::Report_Expansion_Failure(uint32_t id, uint8_t type, const std::str
     Report_Refused(__LINE__, "Allocate_Resource", id, file,
                    bound.needs_what + " where no more than " + std::to_string(most) + " can follow from its " +
                        std::to_string(expansion.compressed) + " compressed bytes");
+  } else if (expansion.needs_past_resource) {
+    Report_Refused(__LINE__, "Allocate_Resource", id, file,
+                   bound.needs_what + " where no more than " +
+                       std::to_string(kMaxStreamBytes - std::min(kMaxStreamBytes, bound.needs_from)) +
+                       " can follow in a resource");
   } else if (expansion.over && !bound.what.empty()) {
     Report_Refused_Bytes(__LINE__, id, file,
                         "Allocate_Resource: Resource ID (%x) in %s expands past %llu bytes, more than its %s and "

@@ -38,10 +38,12 @@ struct RezExpansion {
   uint64_t limit = kRezDefaultExpansionLimit;
   bool over = false;
   // The stream ended (after `expanded` bytes) before the bytes its head says the loader needs,
-  // or its head needs more than the `most` its `compressed` bytes can give.
+  // or its head needs more than the `most` its `compressed` bytes can give, or more than any
+  // resource can hold.
   bool short_of_needs = false;
   uint64_t expanded = 0;
   bool needs_past_stream = false;
+  bool needs_past_resource = false;
   uint64_t compressed = 0;
   uint64_t most = 0;
 };

@@ -683,6 +683,12 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   // A 9 KB sound whose data chunk states more than any resource can hold is named by that chunk
   // too, not by the size of a form it does not have.
   const Bytes boundless_sound = compress(Overstated_Sound(4500, 0xFFFFFFFFu));
+  // The same in 5 MB of noise, whose compressed bytes could give 4 GB: refused at once all the
+  // same, not expanded to the most a sound may hold.
+  Bytes noisy = Overstated_Sound(2500000, 0xFFFFFFFFu);
+  uint32_t noise = 1;
+  for (size_t i = 44; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>((noise = noise * 214013u + 2531011u) >> 16);
+  const Bytes boundless_noisy_sound = compress(noisy);
   writers::TextureDataHeader huge_array;
   huge_array.version = writers::kTextureVersionArray;
   huge_array.width = huge_array.height = 4096;
@@ -736,6 +742,9 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
        "in @ was refused: renderable of unknown kind 0 (4 rigid or 5 skinned)."},
       {"sound whose head states more samples than a resource can hold", 3, boundless_sound, false,
        past_stream(boundless_sound, 0xFFFFFFFFu)},
+      {"the same stored in more bytes than could give 4 GB", 3, boundless_noisy_sound, false,
+       "in @ was refused: a sound the player cannot read: its \"data\" chunk at byte 36 states 4294967295 bytes "
+       "where no more than 4294967251 can follow in a resource."},
   };
   const uint32_t first_id = 0x22000010;
   std::string listing;
