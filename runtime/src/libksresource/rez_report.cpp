@@ -1,5 +1,8 @@
 #include "runtime/src/libksresource/rez_report.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/src/core/output_redir.h"
 
 static IKSOutputRedir* g_pOutputRedir = nullptr;
@@ -7,8 +10,23 @@ static CInterfaceHolder<IKSOutputRedir> g_OutputRedirHolder(kOutputRedirKey, &g_
 
 namespace {
 
-thread_local std::string t_Refusal;
-thread_local std::string t_Out_Of_Memory;
+// The words noted for the calling thread, in fixed buffers: a thread-local string would need
+// memory of its own the first time a thread notes something, maybe as memory runs out.
+constexpr size_t kNoteSpace = 512;
+thread_local char t_Refusal[kNoteSpace] = "";
+thread_local char t_Out_Of_Memory[kNoteSpace] = "";
+
+void Keep(char (&note)[kNoteSpace], const std::string& words) {
+  const size_t length = std::min(words.size(), kNoteSpace - 1);
+  std::memcpy(note, words.data(), length);
+  note[length] = '\0';
+}
+
+std::string Take(char (&note)[kNoteSpace]) {
+  std::string words(note);
+  note[0] = '\0';
+  return words;
+}
 
 }  // namespace
 
@@ -44,18 +62,10 @@ void Rez_Report_Profile_Line(const char* format, ...) {
   va_end(args);
 }
 
-void Rez_Note_Refusal(const std::string& reason) { t_Refusal = reason; }
+void Rez_Note_Refusal(const std::string& reason) { Keep(t_Refusal, reason); }
 
-std::string Rez_Take_Refusal() {
-  std::string reason;
-  reason.swap(t_Refusal);
-  return reason;
-}
+std::string Rez_Take_Refusal() { return Take(t_Refusal); }
 
-void Rez_Note_Out_Of_Memory(const std::string& what) { t_Out_Of_Memory = what; }
+void Rez_Note_Out_Of_Memory(const std::string& what) { Keep(t_Out_Of_Memory, what); }
 
-std::string Rez_Take_Out_Of_Memory() {
-  std::string what;
-  what.swap(t_Out_Of_Memory);
-  return what;
-}
+std::string Rez_Take_Out_Of_Memory() { return Take(t_Out_Of_Memory); }
