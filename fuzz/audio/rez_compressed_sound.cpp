@@ -12,7 +12,6 @@
 
 #include "fuzz/resource/rez_fuzz_support.h"
 #include "platform/audio/wav_reader.h"
-#include "runtime/src/core/streams.h"
 #include "runtime/src/sound/sound_sample.h"
 #include "tools/writers/wav_writer.h"
 
@@ -21,23 +20,8 @@ namespace {
 constexpr uint32_t kFuzzed = 0x33000001;
 constexpr uint32_t kValid = 0x33000002;
 
-// The bytes a record's load was handed.
-class Recorded_Bytes : public CRezResource {
- public:
-  bool Load(CStream* stream, uint32_t* size) override {
-    m_Bytes.assign(*size, 0);
-    return *size == 0 || stream->Read(m_Bytes.data(), *size) == *size;
-  }
-  void Free() override { m_Bytes.clear(); }
-  std::vector<uint8_t> m_Bytes;
-};
-
-// Sound records judged by the sound's expansion bound, their loads recorded.
-class Recording_Handler : public CSoundSample_Handler {
- public:
-  CRezResource* Create() override { return new Recorded_Bytes; }
-  void Destroy(CRezResource* resource) override { delete resource; }
-} g_Handler;
+// Sound records are judged by the sound's own expansion bound.
+rez_fuzz::Recording_Handler<CSoundSample_Handler> g_Handler;
 
 const std::vector<uint8_t>& Valid_Sound() {
   static const std::vector<uint8_t> sound = writers::EncodeWav(std::vector<int16_t>(300, 1000), 1, 22050);
@@ -46,7 +30,7 @@ const std::vector<uint8_t>& Valid_Sound() {
 
 // Whether the id loads; when it does, it must have been handed `expected`.
 bool Loads_As(CRezMgr& manager, uint32_t id, const std::vector<uint8_t>& expected) {
-  const auto* loaded = static_cast<const Recorded_Bytes*>(manager.Get_Resource(id, kRezType_Sound));
+  const auto* loaded = static_cast<const rez_fuzz::Recorded_Bytes*>(manager.Get_Resource(id, kRezType_Sound));
   if (loaded == nullptr) return false;
   if (loaded->m_Bytes != expected) __builtin_trap();
   manager.FreeResource(id);

@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the fuzz targets that run a resource manager over a packed set: a content
 // folder of their own, load buffers and prefetch pools small enough that starting a manager
-// for every input costs little, and the packed file written afresh for each input.
+// for every input costs little, the packed file written afresh for each input, and resources
+// that keep the bytes their load was handed.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/system/files.h"
+#include "runtime/src/core/streams.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
 #include "tools/writers/pack_writer.h"
 
@@ -42,5 +44,25 @@ inline void Write_Packed_File(const std::vector<uint8_t>& file) {
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   unlink((Root() + "pack_map.map").c_str());
 }
+
+// A resource holding the bytes its load was handed; the load fails when fewer can be read.
+class Recorded_Bytes : public CRezResource {
+ public:
+  bool Load(CStream* stream, uint32_t* size) override {
+    m_Bytes.assign(*size, 0);
+    return *size == 0 || stream->Read(m_Bytes.data(), *size) == *size;
+  }
+  void Free() override { m_Bytes.clear(); }
+  std::vector<uint8_t> m_Bytes;
+};
+
+// A type handler whose resources are recorded: Handler gives every other answer (its expansion
+// bound).
+template <class Handler>
+class Recording_Handler : public Handler {
+ public:
+  CRezResource* Create() override { return new Recorded_Bytes; }
+  void Destroy(CRezResource* resource) override { delete resource; }
+};
 
 }  // namespace rez_fuzz

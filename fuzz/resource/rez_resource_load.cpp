@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fuzz/resource/rez_fuzz_support.h"
-#include "runtime/src/core/streams.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
 #include "tools/writers/pack_writer.h"
 
@@ -16,21 +15,7 @@ namespace {
 
 constexpr uint32_t kIds[] = {0x22000001, 0x22000002, 0x22000003, 0x22000004};
 
-class Fuzz_Resource : public CRezResource {
- public:
-  bool Load(CStream* stream, uint32_t* size) override {
-    std::vector<uint8_t> bytes(*size);
-    if (*size > 0 && stream->Read(bytes.data(), *size) != *size) return false;
-    return true;
-  }
-  void Free() override {}
-};
-
-class Fuzz_Handler : public CRezTypeHandler {
- public:
-  CRezResource* Create() override { return new Fuzz_Resource; }
-  void Destroy(CRezResource* resource) override { delete resource; }
-} g_Handler;
+rez_fuzz::Recording_Handler<CRezTypeHandler> g_Handler;
 
 // The listing of a packed set of four records, up to and with its terminating byte.
 const std::vector<uint8_t>& Listing() {
