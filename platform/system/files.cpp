@@ -375,7 +375,14 @@ namespace {
 
 // The names a damaged file may be kept or moved under: "path.bad", "path.bad.1", ...
 std::string Damaged_Name(const std::string& path, int number) {
-  return path + ".bad" + (number == 0 ? std::string() : "." + std::to_string(number));
+  // Appended piece by piece: GCC 12 warns of an overlapping copy (-Wrestrict) it imagines in
+  // "." + std::to_string(number).
+  std::string name = path + ".bad";
+  if (number != 0) {
+    name += '.';
+    name += std::to_string(number);
+  }
+  return name;
 }
 
 bool Entry_Exists(const std::string& path) {
