@@ -870,6 +870,7 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
   RezExpansionBound& bound = expansion.bound;
   bound = judge ? RezExpansionBound::Need_More() : RezExpansionBound::Holds(kRezDefaultExpansionLimit, "");
   uint64_t total = 0;
+  uint64_t next_asking = 0;  // the type is asked again once the bytes kept have doubled
   bool kept = true;
   int code = Z_OK;
   while (code == Z_OK) {
@@ -886,8 +887,14 @@ bool CRezMgr::Expand(const uint8_t* source, uint32_t source_length, CMemoryStrea
     if (bound.verdict == RezExpansionBound::Verdict::Need_More) {
       // Once the bytes are no longer kept the type cannot be asked again: the general bound holds.
       // The stream's data pointer is at its position, just past the bytes kept.
+      // Its bound is asked of the whole head each time, so asking at every piece would cost the
+      // square of a head that never tells it; at each doubling it costs about twice the head.
       const uint8_t* head = static_cast<const uint8_t*>(destination.GetData()) - total;
-      if (kept && total > 0) bound = judge->Expansion_Bound(head, total);
+      const bool last_kept = code != Z_OK || total > kExpandDirectLimit;
+      if (kept && total > 0 && (total >= next_asking || last_kept)) {
+        bound = judge->Expansion_Bound(head, total);
+        next_asking = total * 2;
+      }
       if (!kept) bound = RezExpansionBound::Holds(kRezDefaultExpansionLimit, "");
       // A resource is handed to its loader in one stream of at most 4 GB: a larger one is refused now.
       if (bound.verdict == RezExpansionBound::Verdict::Holds && bound.bytes > kMaxStreamBytes) {
