@@ -992,16 +992,16 @@ void CRezMgr::Report_Expansion_Failure(uint32_t id, uint8_t type, const std::str
     const uint64_t follow = expansion.expanded - std::min(expansion.expanded, bound.needs_from);
     Report_Refused(__LINE__, "Allocate_Resource", id, file,
                    bound.needs_what + " where " + std::to_string(follow) + " follow");
-  } else if (expansion.needs_past_stream) {
-    const uint64_t most = expansion.most - std::min(expansion.most, bound.needs_from);
-    Report_Refused(__LINE__, "Allocate_Resource", id, file,
-                   bound.needs_what + " where no more than " + std::to_string(most) + " can follow from its " +
-                       std::to_string(expansion.compressed) + " compressed bytes");
-  } else if (expansion.needs_past_resource) {
+  } else if (expansion.needs_past_stream || expansion.needs_past_resource) {
+    // In the loader's words too: what the head needs, and the most that could follow where it
+    // is needed, from the compressed bytes or in any resource.
+    const uint64_t most = expansion.needs_past_stream ? expansion.most : kMaxStreamBytes;
+    const std::string from = expansion.needs_past_stream
+                                 ? " can follow from its " + std::to_string(expansion.compressed) + " compressed bytes"
+                                 : " can follow in a resource";
     Report_Refused(__LINE__, "Allocate_Resource", id, file,
                    bound.needs_what + " where no more than " +
-                       std::to_string(kMaxStreamBytes - std::min(kMaxStreamBytes, bound.needs_from)) +
-                       " can follow in a resource");
+                       std::to_string(most - std::min(most, bound.needs_from)) + from);
   } else if (expansion.over && !bound.what.empty()) {
     Report_Refused_Bytes(__LINE__, id, file,
                         "Allocate_Resource: Resource ID (%x) in %s expands past %llu bytes, more than its %s and "

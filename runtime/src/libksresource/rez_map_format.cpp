@@ -455,8 +455,8 @@ class Stop_Judgement {
 
   // Whether a record's last fields that count begin after the stopped line's start and before
   // the data start. They are tried only at a quote that follows a quote and one byte (the name's
-  // closing quote and a separator), and each try reads on to the quote after the next at most,
-  // so that each byte is read a few times however the bytes fall.
+  // closing quote and a separator), and each try reads on to the next quote and 18 bytes more
+  // at most, so that each byte is read a few times however the bytes fall.
   bool Last_Fields_Follow() {
     bool readable = m_Source.Return_To(m_Line_Start);
     bool line_begins = true;
@@ -494,12 +494,12 @@ class Stop_Judgement {
   // Comments are not read inside them.
   bool Counting_Last_Fields_At(const RezByteSource::Place& quote) {
     if (!m_Source.Return_To(quote)) return false;
-    Listed_Record listed;
     std::string path;
-    const bool whole = Read_Quoted(m_Source, path) == Field::Ok &&
-                       Read_Hex8(m_Source, listed.offset, false) == Field::Ok &&
-                       Read_Separator(m_Source) == Field::Ok && Read_Hex8(m_Source, listed.size, false) == Field::Ok;
-    return whole && Counts(path, listed.offset);
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    const bool whole = Read_Quoted(m_Source, path) == Field::Ok && Read_Hex8(m_Source, offset, false) == Field::Ok &&
+                       Read_Separator(m_Source) == Field::Ok && Read_Hex8(m_Source, size, false) == Field::Ok;
+    return whole && Counts(path, offset);
   }
 
   // Where the data start is known, any record counts. Otherwise only one of the file's own

@@ -49,9 +49,10 @@ RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length) {
     case plat::Wav_Extent::Known:
       break;
   }
-  // A form that reaches past the most a resource can hold (one stream of 32-bit length) does so
-  // by the chunk that takes it there: that chunk is named with what can follow it, as any chunk
-  // that states more than follows, not the form's size.
+  // A form that reaches past the most a resource can hold (one stream of 32-bit length) tells no
+  // bound: where a chunk takes it there, that chunk's need is refused with what can follow it;
+  // where only its stated size does (the 0xFFFFFFFF a streaming writer leaves), its chunks say
+  // what it needs, as they do for the reader.
   if (end > UINT32_MAX) return Needing_Chunk(RezExpansionBound::Need_More(), last);
   char what[96];
   std::snprintf(what, sizeof what, "RIFF WAVE sound (%llu bytes)", static_cast<unsigned long long>(end));

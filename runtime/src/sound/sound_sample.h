@@ -64,7 +64,7 @@ class CSoundSample : public CRezResource {
 // "RIFF", a size, "WAVE" cannot be played and is refused; else its chunks up to the format and
 // the samples, or the form's stated end when that lies further. It needs at least the chunks
 // whose headers are in view, told before the bound is. A form that would reach past the most a
-// resource holds tells no bound: the chunk that takes it there is what it needs.
+// resource holds tells no bound: its chunks say what it needs.
 RezExpansionBound Sound_Expansion_Bound(const uint8_t* head, size_t length);
 
 // Creates and destroys sound samples for the resource manager (type 3).

@@ -683,6 +683,10 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   // A 9 KB sound whose data chunk states more than any resource can hold is named by that chunk
   // too, not by the size of a form it does not have.
   const Bytes boundless_sound = compress(Overstated_Sound(4500, 0xFFFFFFFFu));
+  // A form whose stated size is the 0xFFFFFFFF a streaming writer leaves, with honest chunks,
+  // loads compressed as it does stored plain: only its chunks say what it needs.
+  Bytes streamed_honest = Silent_Sound(4500);
+  writers::Patch32(streamed_honest, 4, 0xFFFFFFFFu);
   // The same in 5 MB of noise, whose compressed bytes could give 4 GB: refused at once all the
   // same, not expanded to the most a sound may hold.
   Bytes noisy = Overstated_Sound(2500000, 0xFFFFFFFFu);
@@ -712,6 +716,7 @@ TEST_F(RezDamageTest, CompressedRecordsExpandAsFarAsTheirKindCanHold) {
   const Case cases[] = {
       {"long near-silent sound", 3, long_sound, true, ""},
       {"sound whose odd format chunk ends at its form's end", 3, compress(Data(odd_format_sound)), true, ""},
+      {"sound in a form of the size a streaming writer leaves", 3, compress(streamed_honest), true, ""},
       {"sound of zeros", 3, zeros_cut, false,
        "in @ was refused: a sound the player cannot read: it does not begin with \"RIFF\", a size and \"WAVE\"."},
       {"sound whose head states more samples than its stream can give", 3, overstated_sound, false,
