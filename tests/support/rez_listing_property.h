@@ -6,16 +6,43 @@
 //   spaces or tabs between fields, upper or lower case; comments anywhere (a commented-out
 //   record right before the end, a last comment with no line feed where nothing follows it but
 //   data or the end); records of other files before, between and after the file's own; the own
-//   records' data in any order with gaps; a terminator of 0x1A or 0x00 or none (a packed file
-//   none of whose records lies in it has a terminator); the last line with or without its line
-//   end (not before a comment).
-// - One byte or two together written over, put into or taken out of one record's line, at any
-//   place of it (its line end and the byte after included), give a listing that is named (damaged, or a
-//   record left out with its reason) or that gives every record written, except that a record
-//   whose line the change touched may be read altered (one hex digit for another cannot be
-//   told), and a record may be missing where a '#' the change put at the start of a line (after
-//   a line end, of one character or two) or of a record made it part of a comment. A packed listing none of whose records lies in its own file may lose, too, every
-//   record after a 0x1A at or before a record's start: nothing in it says where its data begins.
+//   records' data in any order with gaps; blank lines or spaces before the close; a terminator
+//   of 0x1A or 0x00 or none (a packed file none of whose records lies in it has a terminator);
+//   the last line with or without its line end (not before a comment).
+// - Damage to one record's line, the last one's or another's, as a disk or an editor makes it:
+//   one byte or two together written over, put in or taken out at any place of the line (its line
+//   end and the byte after included); two bytes apart, one over a digit of the id and one over any
+//   later byte of the line (its line end included); a run of 3 to 16, 64 or 512 zero bytes or
+//   0xFF written over from two bytes before the line to its last byte on, mostly short of the
+//   listing's close; a fragment of 3 to 16 bytes of another record's line written over or put in
+//   there. A damaged listing is named (damaged, or a record left out with its reason), or it gives
+//   every record written, but for what cannot be told from a valid listing:
+//   1. A record whose line the change touched may be read with a hex digit the change wrote over
+//      another read in its place, and with the bytes of its quoted path changed. Where the change
+//      put bytes in, took bytes out or wrote hex digits over its line from the separator before its
+//      offset to the byte after its line end, its offset and size may be read from the digits that
+//      then stand there: the format takes any byte as the separator after a field, and bytes of no
+//      record may follow a listing's last field on its line.
+//   2. A record may be missing where a '#' the change put at a line's start or after a blank (a
+//      trailing comment after a record's last field) made it part of a comment, through the
+//      comment's line feed.
+//   3. A record may be missing where the change reached the line feed of a comment written
+//      before it, so that the record joined the comment.
+//   4. A packed listing none of whose records lies in its own file, or whose own records the
+//      change all touched, may lose every record after a 0x1A at or before a record's start:
+//      nothing in it says where its data begins.
+//   5. A record may be missing whose first byte the change made a 0x00, 0x1A or 0xFF and whose
+//      last fields (its quoted path, offset and size) it changed as well: a terminating or zero
+//      byte at a line's start closes a listing as written, and 0xFF begins bytes of no record,
+//      such as a record's data that its commented-out line no longer lists; what follows shows no
+//      id, and the record's last fields do not parse.
+//   6. Every record from the one a run of zero bytes begins in may be missing where only blanks
+//      follow the run up to the next 0x1A or the listing's close, and so may the records from the
+//      one a run of 0xFF begins in where the run reaches through the listing's close: the stop
+//      then reads as a zero byte that closes the listing, with padding after it.
+//   7. In a packed listing without a terminator, every record from the first the change touched
+//      may be missing or read altered where the change reached its last line: its data follows it
+//      directly and may hold anything.
 // - Read from memory and through a file, a listing gives the same records and the same words.
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +64,9 @@ inline bool Names_Packed(const std::vector<std::string>& parts) {
   return parts.size() == 1 && parts[0] == kPackedName;
 }
 
-// Draws from the given bytes first (so a fuzzer steers the shapes), then from a xorshift.
+// Draws from the given bytes first (so a fuzzer steers the shapes), then from a xorshift. Each
+// draw from the bytes is mixed with its place, so that any bytes (a corpus of text, runs of one
+// byte) give draws of even odds.
 class Draws {
  public:
   explicit Draws(uint64_t seed, const uint8_t* bytes = nullptr, size_t size = 0)
@@ -47,7 +76,8 @@ class Draws {
     if (m_Used + 4 <= m_Size) {
       const uint8_t* p = m_Bytes + m_Used;
       m_Used += 4;
-      return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+      const uint64_t word = uint64_t{p[0]} | (uint64_t{p[1]} << 8) | (uint64_t{p[2]} << 16) | (uint64_t{p[3]} << 24);
+      return static_cast<uint32_t>(Mix(word + (uint64_t{m_Used} << 32)) >> 32);
     }
     m_State ^= m_State << 13;
     m_State ^= m_State >> 7;
@@ -62,28 +92,50 @@ class Draws {
   }
 
  private:
+  static uint64_t Mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+  }
+
   uint64_t m_State;
   const uint8_t* m_Bytes;
   size_t m_Size;
   size_t m_Used = 0;
 };
 
-// A record as written, and where its line lies in the listing.
+constexpr size_t kNone = SIZE_MAX;
+
+// A record as written, and where its line and fields lie in the listing.
 struct Written {
   uint32_t id = 0;
   uint32_t attributes = 0;
   std::vector<std::string> parts;  // its path's component texts
   uint32_t offset = 0;
   uint32_t size = kRezSizeToEnd;
-  size_t line_begin = 0;  // its first byte
+  size_t line_begin = 0;  // its first byte, the id's first digit
   size_t line_end = 0;    // the byte after its line end
+  // The first bytes of its hex fields and the places of its quotes (absolute); `size_at` is kNone
+  // in a text map.
+  size_t attributes_at = 0;
+  size_t name_close = 0;
+  size_t path_open = 0;
+  size_t path_close = 0;
+  size_t offset_at = 0;
+  size_t size_at = kNone;
+  size_t Last_Field_At() const { return size_at == kNone ? offset_at : size_at; }
 };
 
 struct Listing {
   std::string bytes;
   bool packed = false;
-  bool has_own = false;  // a record lies in the packed file itself
+  bool has_own = false;    // a record lies in the packed file itself
+  bool terminated = true;  // a packed listing's text is followed by a 0x1A or a 0x00
+  size_t close = 0;        // where the listing's text ends: its terminator, its data or the end
   std::vector<Written> records;
+  std::vector<size_t> comments;  // the '#' of every comment written
 };
 
 namespace detail {
@@ -165,12 +217,36 @@ inline Record Make_Record(Draws& draws, bool own) {
   return record;
 }
 
-inline std::string Line_Of(const Record& record, bool packed) {
+// The record's line; with `placed`, its fields' places are set from `begin`, the line's first
+// byte in the listing.
+inline std::string Line_Of(const Record& record, bool packed, size_t begin = 0, Written* placed = nullptr) {
   const Written& written = record.written;
-  std::string line = Hex8(written.id, record.lower) + record.separators[0] + Hex8(written.attributes, record.lower) +
-                     record.separators[1] + "\"" + record.name + "\"" + record.separators[2] + "\"" + record.path +
-                     "\"" + record.separators[3] + Hex8(written.offset, record.lower);
-  if (packed) line += record.separators[4] + Hex8(written.size, record.lower);
+  std::string line = Hex8(written.id, record.lower) + record.separators[0];
+  const size_t attributes_at = line.size();
+  line += Hex8(written.attributes, record.lower) + record.separators[1] + "\"" + record.name;
+  const size_t name_close = line.size();
+  line += "\"" + record.separators[2];
+  const size_t path_open = line.size();
+  line += "\"" + record.path;
+  const size_t path_close = line.size();
+  line += "\"" + record.separators[3];
+  const size_t offset_at = line.size();
+  line += Hex8(written.offset, record.lower);
+  size_t size_at = kNone;
+  if (packed) {
+    line += record.separators[4];
+    size_at = line.size();
+    line += Hex8(written.size, record.lower);
+  }
+  if (placed) {
+    placed->line_begin = begin;
+    placed->attributes_at = begin + attributes_at;
+    placed->name_close = begin + name_close;
+    placed->path_open = begin + path_open;
+    placed->path_close = begin + path_close;
+    placed->offset_at = begin + offset_at;
+    placed->size_at = size_at == kNone ? kNone : begin + size_at;
+  }
   return line + record.line_end;
 }
 
@@ -217,6 +293,14 @@ inline uint32_t Record_Count(Draws& draws) {
   return draws.One_In(16) ? 1 + draws.Below(500) : 1 + draws.Below(12);
 }
 
+// Appends comments, noting where each begins.
+inline void Add_Comments(Listing& listing, const std::string& comments) {
+  for (size_t i = 0; i < comments.size(); ++i) {
+    if (comments[i] == '#' && (i == 0 || comments[i - 1] == '\n')) listing.comments.push_back(listing.bytes.size() + i);
+  }
+  listing.bytes += comments;
+}
+
 }  // namespace detail
 
 // A valid listing drawn from `draws`.
@@ -243,6 +327,7 @@ inline Listing Make_Listing(Draws& draws) {
   if (listing.packed && draws.One_In(3)) {
     terminator = listing.has_own && draws.One_In(2) ? Terminator::kNone : Terminator::kZero;
   }
+  listing.terminated = terminator != Terminator::kNone;
   // The last line may lack its line end, but not before a comment, nor where a zero byte that
   // would be its separator is all that ends a listing without own records.
   const bool last_line_end = !comments_before[count].empty() ||
@@ -253,7 +338,12 @@ inline Listing Make_Listing(Draws& draws) {
   // end (a text map) follows it.
   const bool ends_in_comment =
       last_line_end && (!listing.packed || terminator == Terminator::kNone) && draws.One_In(8);
-  if (ends_in_comment) comments_before[count] += "#" + Comment_Body(draws);
+  if (ends_in_comment) {
+    comments_before[count] += "#" + Comment_Body(draws);
+  } else if (last_line_end && draws.One_In(8)) {
+    static const char* const kBlanks[] = {"\r\n", "  ", "\t\r\n\r\n"};
+    comments_before[count] += draws.Pick(kBlanks);  // blank lines or spaces before the close
+  }
   // The listing's text is of fixed width, so its length is known before the offsets are.
   size_t text_size = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -267,30 +357,40 @@ inline Listing Make_Listing(Draws& draws) {
     tail = Text_Map_Tail(draws);
   }
   for (size_t i = 0; i < count; ++i) {
-    listing.bytes += comments_before[i];
+    Add_Comments(listing, comments_before[i]);
     Written written = records[i].written;
     if (!listing.packed) written.size = kRezSizeToEnd;
-    written.line_begin = listing.bytes.size();
-    listing.bytes += Line_Of(records[i], listing.packed);
+    listing.bytes += Line_Of(records[i], listing.packed, listing.bytes.size(), &written);
     written.line_end = listing.bytes.size();
     listing.records.push_back(written);
   }
-  listing.bytes += comments_before[count] + tail;
+  Add_Comments(listing, comments_before[count]);
+  listing.close = listing.bytes.size();
+  listing.bytes += tail;
   return listing;
 }
 
-// One byte written over, put in before the byte at `at`, or taken out.
+// Bytes written over, put in before the byte at `at`, or taken out (as many as `bytes` holds).
 struct Edit {
   enum Kind { Over, Into, Out } kind = Over;
   size_t at = 0;
-  uint8_t byte = 0;
+  std::string bytes;
+
+  // The first and last places of the listing as drawn that the edit reaches; a byte put in lies
+  // between the bytes at `at - 1` and `at`.
+  size_t First() const { return kind == Into && at > 0 ? at - 1 : at; }
+  size_t Last() const { return kind == Into ? at : at + bytes.size() - 1; }
 };
 
-// One byte, or two together, written over, put into or taken out of one record's line, as a disk
-// or an editor damages a file. Edits are kept from the last place to the first, each at its place
-// in the listing as drawn, and applied in that order.
+// Bytes a typing habit or a disk puts where another was: a letter for a digit, a lost bit, a
+// stray key.
+inline constexpr char kSlipBytes[] = {'O', 'l', ' ', '\t', '\0', '\x1A', '\r', '\n', 'g', '"', '\xFF', '\x7F', '.', '-'};
+
+// Damage to one record's line. Edits do not overlap; they are kept from the last place to the
+// first, each at its place in the listing as drawn, and applied in that order.
 struct Change {
   std::vector<Edit> edits;
+  const char* shape = "";  // how it was drawn, for the words of a failure
 };
 
 namespace detail {
@@ -314,35 +414,101 @@ inline uint8_t Telling_Byte(Draws& draws) {
   }
 }
 
+inline char Slip_Byte(Draws& draws) { return draws.Pick(kSlipBytes); }
+
+// One byte, or two together, written over, put in or taken out at any place of the line, its
+// line end and the byte after it.
+inline Change Near_Bytes(Draws& draws, const Listing& listing, const Written& record) {
+  const size_t last = std::min(record.line_end, listing.bytes.size() - 1);
+  const Edit::Kind kind = static_cast<Edit::Kind>(draws.Below(3));
+  const size_t at = record.line_begin + draws.Below(static_cast<uint32_t>(last - record.line_begin + 1));
+  const std::string first(1, static_cast<char>(Telling_Byte(draws)));
+  Change change;
+  if (draws.One_In(2)) {
+    change.edits = {{kind, at, first}};
+  } else if (kind == Edit::Into) {
+    change.edits = {{kind, at, first + static_cast<char>(Telling_Byte(draws))}};
+  } else {
+    change.edits = {{kind, at + 1, std::string(1, static_cast<char>(Telling_Byte(draws)))}, {kind, at, first}};
+  }
+  change.shape = "near bytes";
+  return change;
+}
+
+// One byte over a digit of the id, another over any later byte of the line, its line end
+// included.
+inline Change Apart_Bytes(Draws& draws, const Written& record) {
+  const size_t digit = record.line_begin + draws.Below(8);
+  const size_t later = digit + 1 + draws.Below(static_cast<uint32_t>(record.line_end - digit - 1));
+  Change change;
+  change.edits = {{Edit::Over, later, std::string(1, Slip_Byte(draws))},
+                  {Edit::Over, digit, std::string(1, Slip_Byte(draws))}};
+  change.shape = "bytes apart";
+  return change;
+}
+
+// Where runs and fragments begin: from two bytes before the line to its last byte.
+inline size_t Run_Start(Draws& draws, const Written& record) {
+  const size_t first = record.line_begin >= 2 ? record.line_begin - 2 : 0;
+  return first + draws.Below(static_cast<uint32_t>(record.line_end - first));
+}
+
+// Zero bytes or 0xFF written over, as a zeroed or erased sector leaves them: mostly short of the
+// listing's close, now and then through it.
+inline Change Run(Draws& draws, const Listing& listing, const Written& record) {
+  const size_t at = Run_Start(draws, record);
+  static const size_t kLong[] = {64, 512};
+  size_t length = draws.One_In(3) ? draws.Pick(kLong) : 3 + draws.Below(14);
+  const size_t end = draws.One_In(4) ? listing.bytes.size() : listing.close;
+  length = std::min(length, end > at ? end - at : 1);
+  Change change;
+  change.edits = {{Edit::Over, at, std::string(length, draws.One_In(2) ? '\0' : '\xFF')}};
+  change.shape = "run";
+  return change;
+}
+
+// A piece of another record's line written over or put in, as a misplaced paste leaves it.
+inline Change Fragment(Draws& draws, const Listing& listing, const Written& record) {
+  std::string other = "22000099 00020000 \"q\" \"b\" 00000000 00000004\r\n";
+  if (listing.records.size() > 1) {
+    const Written* pick = &record;
+    while (pick == &record) pick = &listing.records[draws.Below(static_cast<uint32_t>(listing.records.size()))];
+    other = listing.bytes.substr(pick->line_begin, pick->line_end - pick->line_begin);
+  }
+  const size_t length = std::min<size_t>(other.size(), 3 + draws.Below(14));
+  const std::string piece = other.substr(draws.Below(static_cast<uint32_t>(other.size() - length + 1)), length);
+  const size_t at = Run_Start(draws, record);
+  Change change;
+  if (draws.One_In(2)) {
+    change.edits = {{Edit::Into, at, piece}};
+  } else {
+    change.edits = {{Edit::Over, at, piece.substr(0, listing.bytes.size() - at)}};
+  }
+  change.shape = "fragment";
+  return change;
+}
+
 }  // namespace detail
 
 inline Change Make_Change(Draws& draws, const Listing& listing) {
   const size_t count = listing.records.size();
   // The last record takes at least a quarter of the changes.
   const Written& record = listing.records[draws.One_In(4) ? count - 1 : draws.Below(static_cast<uint32_t>(count))];
-  // Any byte of the line, its line end, and the byte after it (where there is one).
-  const size_t last = std::min(record.line_end, listing.bytes.size() - 1);
-  const Edit::Kind kind = static_cast<Edit::Kind>(draws.Below(3));
-  const size_t at = record.line_begin + draws.Below(static_cast<uint32_t>(last - record.line_begin + 1));
-  const uint8_t first = detail::Telling_Byte(draws);
-  Change change;
-  if (draws.One_In(2)) {
-    change.edits = {{kind, at, first}};
-  } else if (kind == Edit::Into) {  // two bytes put in at one place go in in order
-    change.edits = {{kind, at, detail::Telling_Byte(draws)}, {kind, at, first}};
-  } else {
-    change.edits = {{kind, at + 1, detail::Telling_Byte(draws)}, {kind, at, first}};
+  switch (draws.Below(10)) {
+    case 0: case 1: case 2: return detail::Near_Bytes(draws, listing, record);
+    case 3: case 4: return detail::Apart_Bytes(draws, record);
+    case 5: case 6: case 7: return detail::Run(draws, listing, record);
+    default: return detail::Fragment(draws, listing, record);
   }
-  return change;
 }
 
 inline std::string Apply(const std::string& bytes, const Change& change) {
   std::string changed = bytes;
   for (const Edit& edit : change.edits) {
     if (edit.at > changed.size() || (edit.kind != Edit::Into && edit.at == changed.size())) continue;
-    if (edit.kind == Edit::Over) changed[edit.at] = static_cast<char>(edit.byte);
-    if (edit.kind == Edit::Into) changed.insert(edit.at, 1, static_cast<char>(edit.byte));
-    if (edit.kind == Edit::Out) changed.erase(edit.at, 1);
+    if (edit.kind == Edit::Over) changed.replace(edit.at, std::min(edit.bytes.size(), changed.size() - edit.at), edit.bytes);
+    if (edit.kind == Edit::Into) changed.insert(edit.at, edit.bytes);
+    if (edit.kind == Edit::Out) changed.erase(edit.at, edit.bytes.size());
   }
   return changed;
 }
@@ -351,8 +517,8 @@ inline std::string Apply(const std::string& bytes, const Change& change) {
 inline size_t Moved(const Change& change, size_t at) {
   size_t moved = at;
   for (const Edit& edit : change.edits) {  // from the last place to the first
-    if (edit.kind == Edit::Into && edit.at <= at) ++moved;
-    if (edit.kind == Edit::Out && edit.at < at) --moved;
+    if (edit.kind == Edit::Into && edit.at <= at) moved += edit.bytes.size();
+    if (edit.kind == Edit::Out && edit.at < at) moved -= std::min(edit.bytes.size(), at - edit.at);
   }
   return moved;
 }
@@ -465,64 +631,151 @@ inline bool Read_Both(const std::string& bytes, bool packed, bool through_file, 
 
 namespace detail {
 
-// The records whose lines (line end and the byte after included) a change touched.
-inline std::vector<size_t> Touched(const Listing& listing, const Change& change) {
-  std::vector<size_t> touched;
-  for (size_t i = 0; i < listing.records.size(); ++i) {
-    const Written& record = listing.records[i];
-    for (const Edit& edit : change.edits) {
-      // A byte put in lies between the bytes at `at - 1` and `at`.
-      const size_t first = edit.kind == Edit::Into && edit.at > 0 ? edit.at - 1 : edit.at;
-      if (edit.at >= record.line_begin && first <= record.line_end) {
-        touched.push_back(i);
-        break;
-      }
-    }
-  }
-  return touched;
+inline bool Is_Hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Whether the byte at `at` of the changed listing stands where a record begins: at the start of
-// a line (the listing's first byte, or after a CR or LF and maybe one blank, which a line end of
-// two characters holds), or where a record's first digit was, over it or put in before it.
-inline bool At_A_Start(const Listing& listing, const Change& change, const std::string& changed, size_t at) {
-  auto line_end = [&](size_t i) { return changed[i] == '\r' || changed[i] == '\n'; };
-  if (at == 0 || line_end(at - 1)) return true;
-  if ((changed[at - 1] == ' ' || changed[at - 1] == '\t') && (at == 1 || line_end(at - 2))) return true;
-  for (const Written& record : listing.records) {
-    const size_t begin = Moved(change, record.line_begin);
-    if (at <= begin && at + 2 >= begin) return true;
+inline bool Reaches(const Edit& edit, size_t first, size_t last) { return edit.Last() >= first && edit.First() <= last; }
+
+inline bool Reaches(const Change& change, size_t first, size_t last) {
+  return std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& e) { return Reaches(e, first, last); });
+}
+
+// What the change may alter of one record and still go unnamed.
+struct Latitude {
+  bool touched = false;
+  bool any = false;  // may be read with any fields
+  bool id = false;
+  bool attributes = false;
+  bool offset = false;
+  bool size = false;
+  bool path = false;
+};
+
+// Whether the change wrote a hex digit over a digit of the eight at `at`.
+inline bool Digit_For_Digit(const Change& change, size_t at) {
+  for (const Edit& edit : change.edits) {
+    if (edit.kind != Edit::Over) continue;
+    for (size_t i = 0; i < edit.bytes.size(); ++i) {
+      if (edit.at + i >= at && edit.at + i < at + 8 && Is_Hex(edit.bytes[i])) return true;
+    }
   }
   return false;
 }
 
-// The records that a '#' the change put where a line or a record begins turned into a comment,
-// which runs through the next LF, in whole or in part.
-inline std::vector<size_t> Commented(const Listing& listing, const Change& change, const std::string& changed) {
-  std::vector<size_t> commented;
+// Whether the change put bytes in, took bytes out, or wrote a hex digit over any byte, from
+// `first` to `last`.
+inline bool Shifts_Digits(const Change& change, size_t first, size_t last) {
   for (const Edit& edit : change.edits) {
-    if (edit.kind == Edit::Out || edit.byte != '#') continue;
-    // The '#' lies at its place or just before it, where a byte put in goes.
-    const size_t moved = Moved(change, edit.at);
-    for (size_t at = moved > 2 ? moved - 2 : 0; at <= moved && at < changed.size(); ++at) {
-      if (changed[at] != '#' || !At_A_Start(listing, change, changed, at)) continue;
-      size_t end = changed.find('\n', at);
-      if (end == std::string::npos) end = changed.size();
-      for (size_t i = 0; i < listing.records.size(); ++i) {
-        const size_t begin = Moved(change, listing.records[i].line_begin);
-        if (begin <= end && Moved(change, listing.records[i].line_end) > at) commented.push_back(i);
+    if (edit.kind != Edit::Over && edit.at >= first && edit.at <= last) return true;
+    if (edit.kind != Edit::Over) continue;
+    for (size_t i = 0; i < edit.bytes.size(); ++i) {
+      if (edit.at + i >= first && edit.at + i <= last && Is_Hex(edit.bytes[i])) return true;
+    }
+  }
+  return false;
+}
+
+inline Latitude Latitude_Of(const Written& record, const Change& change) {
+  Latitude latitude;
+  latitude.touched = Reaches(change, record.line_begin, record.line_end);
+  if (!latitude.touched) return latitude;
+  latitude.id = Digit_For_Digit(change, record.line_begin);
+  latitude.attributes = Digit_For_Digit(change, record.attributes_at);
+  latitude.offset = Digit_For_Digit(change, record.offset_at);
+  latitude.size = record.size_at != kNone && Digit_For_Digit(change, record.size_at);
+  if (Shifts_Digits(change, record.offset_at - 1, record.line_end)) latitude.offset = latitude.size = true;
+  latitude.path = Reaches(change, record.path_open, record.path_close);
+  return latitude;
+}
+
+inline bool Read_As(const Written& written, const Written& read, const Latitude& latitude) {
+  if (latitude.any) return true;
+  return (written.id == read.id || latitude.id) && (written.attributes == read.attributes || latitude.attributes) &&
+         (written.parts == read.parts || latitude.path) && (written.offset == read.offset || latitude.offset) &&
+         (written.size == read.size || latitude.size);
+}
+
+// Whether a '#' at `at` of the changed listing may begin a comment: the listing's first byte, or
+// after a blank (a line end, or a trailing comment's blank after a record's last field).
+inline bool May_Begin_A_Comment(const std::string& changed, size_t at) {
+  if (at == 0) return true;
+  const char c = changed[at - 1];
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Marks the records whose lines, after the change, meet the comment whose '#' is at `hash`, which
+// runs through the next LF.
+inline void Mark_Commented(const Listing& listing, const Change& change, const std::string& changed, size_t hash,
+                           std::vector<bool>& missing) {
+  size_t end = changed.find('\n', hash);
+  if (end == std::string::npos) end = changed.size();
+  for (size_t i = 0; i < listing.records.size(); ++i) {
+    const Written& record = listing.records[i];
+    if (Moved(change, record.line_begin) <= end && Moved(change, record.line_end) > hash) missing[i] = true;
+  }
+}
+
+// 2. A '#' the change put at a line's start. 3. A written comment whose line feed the change
+// reached.
+inline void Mark_Comments(const Listing& listing, const Change& change, const std::string& changed,
+                          std::vector<bool>& missing) {
+  for (const Edit& edit : change.edits) {
+    if (edit.kind == Edit::Out) continue;
+    const size_t moved = edit.kind == Edit::Into ? Moved(change, edit.at) - edit.bytes.size() : Moved(change, edit.at);
+    for (size_t i = 0; i < edit.bytes.size() && moved + i < changed.size(); ++i) {
+      if (edit.bytes[i] == '#' && May_Begin_A_Comment(changed, moved + i)) {
+        Mark_Commented(listing, change, changed, moved + i, missing);
       }
     }
   }
-  return commented;
+  for (size_t hash : listing.comments) {
+    const size_t line_feed = listing.bytes.find('\n', hash);
+    if (line_feed == std::string::npos || !Reaches(change, hash, line_feed)) continue;
+    const size_t moved = Moved(change, hash);
+    if (moved < changed.size() && changed[moved] == '#') Mark_Commented(listing, change, changed, moved, missing);
+  }
 }
 
-// Whether a 0x1A lies where a packed listing without own records may end after a change: between
-// the last field of the record before `lost` and the first bytes of record `lost`.
+// 5. A record whose first byte became a 0x00, 0x1A or 0xFF, its last fields changed too.
+inline bool Closed_At_Its_Start(const Written& record, const Change& change, const std::string& changed) {
+  const size_t first = Moved(change, record.line_begin);
+  const bool put_before = std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& e) {
+    return e.kind == Edit::Into && e.at == record.line_begin;
+  });
+  size_t at = first;
+  if (put_before) {
+    for (const Edit& e : change.edits) {
+      if (e.kind == Edit::Into && e.at == record.line_begin) at = first - e.bytes.size();
+    }
+  }
+  if (at >= changed.size()) return false;
+  const unsigned char c = static_cast<unsigned char>(changed[at]);
+  return (c == 0x00 || c == 0x1A || c == 0xFF) && Reaches(change, record.path_open, record.Last_Field_At() + 7);
+}
+
+// 6. A run of zero bytes that leaves only blanks after it up to the next 0x1A or the listing's
+// close, or of 0xFF through the close: where it begins.
+inline size_t Closing_Run_Start(const Listing& listing, const Change& change) {
+  for (const Edit& edit : change.edits) {
+    if (edit.kind != Edit::Over || edit.bytes.size() < 3) continue;
+    const size_t end = edit.at + edit.bytes.size();
+    if (edit.bytes[0] == '\xFF' && end > listing.close) return edit.at;
+    if (edit.bytes[0] != '\0') continue;
+    bool covers = true;
+    for (size_t i = end; i < listing.close && covers && listing.bytes[i] != '\x1A'; ++i) {
+      const char c = listing.bytes[i];
+      covers = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+    if (covers) return edit.at;
+  }
+  return kNone;
+}
+
+// 4. Whether a 0x1A lies where a packed listing without own records may end after a change:
+// between the last field of the record before `lost` and the first bytes of record `lost`.
 inline bool Terminator_Before(const Listing& listing, const Change& change, const std::string& changed,
                               size_t lost) {
-  if (lost >= listing.records.size()) return false;
-  // The line end before the record, and the last bytes of the field before it.
   const size_t line_end = lost == 0 ? 0 : Moved(change, listing.records[lost - 1].line_end);
   const size_t from = line_end > 4 ? line_end - 4 : 0;
   const size_t to = std::min(changed.size(), Moved(change, listing.records[lost].line_begin) + 3);
@@ -532,82 +785,106 @@ inline bool Terminator_Before(const Listing& listing, const Change& change, cons
   return false;
 }
 
-// Whether `read` holds the records `written` but those in `missing`, one for one, where only
-// `touched` ones may differ; with `tail_may_go`, records after the first `read.size()` may be
-// lost after a terminator the change put in.
+// Whether `read` holds the records `written` in order, each read as written or within its
+// latitude, but for records that may be missing, and but for every record from one where the
+// reading may end early.
 inline bool Matches(const std::vector<Written>& written, const std::vector<Written>& read,
-                    const std::vector<size_t>& touched, const std::vector<size_t>& missing, bool tail_may_go,
-                    const std::function<bool(size_t)>& terminator_before) {
-  std::vector<size_t> kept;
-  for (size_t i = 0; i < written.size(); ++i) {
-    if (std::find(missing.begin(), missing.end(), i) == missing.end()) kept.push_back(i);
+                    const std::vector<Latitude>& latitudes, const std::vector<bool>& missing,
+                    const std::vector<bool>& may_end_at) {
+  // The numbers of records read that the written ones before `i` can account for.
+  std::vector<size_t> reached = {0};
+  for (size_t i = 0; i < written.size() && !reached.empty(); ++i) {
+    if (may_end_at[i] && std::find(reached.begin(), reached.end(), read.size()) != reached.end()) return true;
+    std::vector<size_t> next;
+    for (size_t j : reached) {
+      if (j < read.size() && Read_As(written[i], read[j], latitudes[i])) next.push_back(j + 1);
+      if (missing[i]) next.push_back(j);
+    }
+    std::sort(next.begin(), next.end());
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    reached = std::move(next);
   }
-  if (read.size() > kept.size() || (read.size() < kept.size() && !tail_may_go)) return false;
-  if (read.size() < kept.size() && !terminator_before(kept[read.size()])) return false;
-  for (size_t j = 0; j < read.size(); ++j) {
-    const size_t i = kept[j];
-    const bool may_differ = std::find(touched.begin(), touched.end(), i) != touched.end();
-    if (!may_differ && !Same_Record(written[i], read[j])) return false;
-  }
-  return true;
+  return std::find(reached.begin(), reached.end(), read.size()) != reached.end();
 }
 
 }  // namespace detail
 
-// Whether a silent reading of a changed listing loses or alters only what the change may.
+// Whether a silent reading of a changed listing loses or alters only what the change may: the
+// list in this file's head, in its order.
 inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, const std::string& changed,
                                  const RezTextMap& map) {
   using namespace detail;
-  const std::vector<Written> read = Records_Of(map);
-  const std::vector<size_t> touched = Touched(listing, change);
-  const std::vector<size_t> commented = Commented(listing, change, changed);
-  const bool tail_may_go = listing.packed && !listing.has_own;
-  auto terminator_before = [&](size_t lost) { return Terminator_Before(listing, change, changed, lost); };
-  // Any of the commented records may be gone.
-  for (uint32_t subset = 0; subset < (1u << std::min<size_t>(commented.size(), 4)); ++subset) {
-    std::vector<size_t> missing;
-    for (size_t k = 0; k < commented.size() && k < 4; ++k) {
-      if (subset & (1u << k)) missing.push_back(commented[k]);
-    }
-    if (Matches(listing.records, read, touched, missing, tail_may_go, terminator_before)) return true;
+  const size_t count = listing.records.size();
+  std::vector<Latitude> latitudes;
+  for (const Written& record : listing.records) latitudes.push_back(Latitude_Of(record, change));
+  std::vector<bool> missing(count, false);
+  Mark_Comments(listing, change, changed, missing);
+  bool own_untouched = false;
+  for (size_t i = 0; i < count; ++i) {
+    own_untouched = own_untouched || (Names_Packed(listing.records[i].parts) && !latitudes[i].touched);
   }
-  return false;
+  std::vector<bool> may_end_at(count, false);
+  for (size_t i = 0; i < count; ++i) {
+    if (listing.packed && !own_untouched) may_end_at[i] = Terminator_Before(listing, change, changed, i);
+    if (Closed_At_Its_Start(listing.records[i], change, changed)) missing[i] = true;
+  }
+  const size_t run = Closing_Run_Start(listing, change);
+  const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;
+  bool touched_before = false;
+  for (size_t i = 0; i < count; ++i) {
+    touched_before = touched_before || latitudes[i].touched;
+    if (run != kNone && listing.records[i].line_end > run) missing[i] = true;
+    if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;
+  }
+  return Matches(listing.records, Records_Of(map), latitudes, missing, may_end_at);
 }
 
 inline std::string Describe(const Change& change) {
   static const char* const kKinds[] = {"written over", "put in", "taken out"};
-  std::string text;
+  std::string text = change.shape[0] ? std::string(change.shape) + ": " : "";
   for (const Edit& edit : change.edits) {
     char what[64];
-    std::snprintf(what, sizeof what, "%sbyte 0x%02X %s at %zu", text.empty() ? "" : ", ",
-                  static_cast<unsigned>(edit.byte), kKinds[edit.kind], edit.at);
-    text += what;
+    std::snprintf(what, sizeof what, "%s%zu byte(s) %s at %zu: ", &edit == &change.edits[0] ? "" : "; ", edit.bytes.size(),
+                  kKinds[edit.kind], edit.at);
+    text += what + (edit.kind == Edit::Out ? std::string() : Printable(edit.bytes.substr(0, 16)));
   }
   return text;
+}
+
+// Checks the property on one change of a valid listing; empty when it holds, else what failed
+// with the bytes that show it.
+inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file) {
+  const std::string changed = Apply(listing.bytes, change);
+  RezTextMap map;
+  std::string failure;
+  if (!Read_Both(changed, listing.packed, through_file, map, failure)) return failure;
+  if (Named(map) || Silent_Reading_Holds(listing, change, changed, map)) return "";
+  std::string written;
+  for (const Written& record : listing.records) written += Describe(record) + "; ";
+  return Describe(change) + " lost or altered records silently: read " + Summary(map) + " where " + written +
+         "were written: " + Printable(changed);
+}
+
+// Checks that a listing is read whole and silently; empty when it is.
+inline std::string Check_Valid(const Listing& listing, bool through_file) {
+  RezTextMap whole;
+  std::string failure;
+  if (!Read_Both(listing.bytes, listing.packed, through_file, whole, failure)) return failure;
+  const size_t count = listing.records.size();
+  if (!Named(whole) && detail::Matches(listing.records, Records_Of(whole), std::vector<detail::Latitude>(count),
+                                       std::vector<bool>(count), std::vector<bool>(count))) {
+    return "";
+  }
+  return "valid listing read as " + Summary(whole) + ": " + Printable(listing.bytes);
 }
 
 // Checks the property on one listing and `changes` changes of it; empty when it holds, else
 // what failed with the bytes that show it.
 inline std::string Check(Draws& draws, int changes, bool through_file) {
   const Listing listing = Make_Listing(draws);
-  RezTextMap whole;
-  std::string failure;
-  if (!Read_Both(listing.bytes, listing.packed, through_file, whole, failure)) return failure;
-  if (Named(whole) || !detail::Matches(listing.records, Records_Of(whole), {}, {}, false, nullptr)) {
-    return "valid listing read as " + Summary(whole) + ": " + Printable(listing.bytes);
-  }
-  for (int i = 0; i < changes; ++i) {
-    const Change change = Make_Change(draws, listing);
-    const std::string changed = Apply(listing.bytes, change);
-    RezTextMap map;
-    if (!Read_Both(changed, listing.packed, through_file, map, failure)) return failure;
-    if (Named(map) || Silent_Reading_Holds(listing, change, changed, map)) continue;
-    std::string written;
-    for (const Written& record : listing.records) written += Describe(record) + "; ";
-    return Describe(change) + " lost or altered records silently: read " + Summary(map) + " where " + written +
-           "were written: " + Printable(changed);
-  }
-  return "";
+  std::string failure = Check_Valid(listing, through_file);
+  for (int i = 0; i < changes && failure.empty(); ++i) failure = Check_Change(listing, Make_Change(draws, listing), through_file);
+  return failure;
 }
 
 }  // namespace rez_property

@@ -58,33 +58,43 @@ Field Read_Hex8(RezByteSource& source, uint32_t& value, bool comments = true, Id
 
 Field Read_Separator(RezByteSource& source) { return source.Next() < 0 ? Field::End : Field::Ok; }
 
-// A double-quoted text followed by one separator.
-Field Read_Quoted(RezByteSource& source, std::string& text) {
+bool Is_Line_End(int c) { return c == '\r' || c == '\n'; }
+
+bool Is_Blank(int c) { return c == ' ' || c == '\t' || Is_Line_End(c); }
+
+// Bytes no name or path holds: a zero byte, a line end, a terminating byte, 0xFF. A quoted text
+// that meets one was damaged (a zeroed or erased sector, a line end put in), and reading on to
+// a later quote would give its record another record's path and data.
+bool Holds_No_Name(int c) { return c == 0 || Is_Line_End(c) || c == 0x1A || c == 0xFF; }
+
+// A double-quoted text followed by one separator. Unless `any_bytes`, a byte no name or path
+// holds does not parse.
+Field Read_Quoted(RezByteSource& source, std::string& text, bool any_bytes = false) {
   text.clear();
   int c = source.Next();
   if (c < 0) return Field::End;
   if (c != '"') return Field::Bad;
   while ((c = source.Next()) != '"') {
     if (c < 0) return Field::End;
+    if (!any_bytes && Holds_No_Name(c)) return Field::Bad;
     text.push_back(static_cast<char>(c));
   }
   return Read_Separator(source);
 }
 
-bool Is_Line_End(int c) { return c == '\r' || c == '\n'; }
-
-bool Is_Blank(int c) { return c == ' ' || c == '\t' || Is_Line_End(c); }
-
 // Skips the line end after a record's last separator: one more blank (a space, a tab, a CR or
 // an LF), unless it lies at `data_start`, where a packed file's data begins. A two-character line
 // end (CR LF, tab tab) is thus the separator and the skipped blank, and a one-character one (LF
-// alone, CR alone) is the separator itself. Any other byte is left to begin the next record: a
-// digit or a comment's "#", or a byte that may end the listing (a terminator, the first byte of
-// data, damage).
-void Skip_Line_End(RezByteSource& source, uint64_t data_start) {
+// alone, CR alone) is the separator itself. After a separator that is no blank, a "#" is the
+// line end's second character too, as the format skips any: a comment begins only at a line's
+// start or after a blank. Any other byte is left to begin the next record: a digit or a
+// comment's "#", or a byte that may end the listing (a terminator, the first byte of data,
+// damage).
+void Skip_Line_End(RezByteSource& source, uint64_t data_start, int separator) {
   if (source.Offset() >= data_start) return;
   const int c = source.Next();
-  if (c >= 0 && !Is_Blank(c)) source.Unget(c);
+  if (c < 0 || Is_Blank(c) || (c == '#' && !Is_Blank(separator))) return;
+  source.Unget(c);
 }
 
 // A record whose fields all parsed, before it is kept or left out.
@@ -392,6 +402,7 @@ Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& l
 // How a reading stopped: the field it stopped at, and what it knows of the listing.
 struct Stop_Context {
   const char* field = "";
+  int id_digits = -1;  // the digits of the id read before the stop; -1 where no id was read
   bool with_size = false;
   uint64_t data_start = UINT64_MAX;
   const RezNamesListingFile* names_listing_file = nullptr;
@@ -404,22 +415,26 @@ struct Stop_Context {
 // - in a packed file whose data start is known, a record's last fields (after the quote that
 //   closes its name and a separator: its quoted path, a separator, its offset, a separator and
 //   its size) that begin between the stopped line's start and the data start, wherever they run;
+//   and, where the stopped line still shows an id (seven of its first nine bytes are hex digits,
+//   or some digits and then a run of zero bytes or 0xFF), any byte but blanks and zero bytes from
+//   the stop to the next 0x1A, or to the data start where none comes first;
 // - in a packed file whose data start is unknown, after a byte other than a terminating byte,
 //   any byte but blanks and zero bytes up to the next terminating byte; and after any byte, the
 //   last fields of one of the file's own records that begin anywhere after the stopped line's
 //   start and whose offset lies past the stop and within the file: its data is still to come.
 //   There a byte other than a terminating byte or a zero byte ends the listing only where a
-//   terminating byte follows it: a file that ends first lost the byte that closes its listing.
-// A record's last fields outlast damage to the rest of it: to its id (a byte written over a
-// digit, put in or taken out, a line end put in), or to its head, read into the record before
-// it after a comment put in there. A line begins at the stopped line's start and after every CR
-// or LF; a "#" that begins a line begins a comment through its LF, whatever it holds, and fields
-// are not looked for inside it.
+//   terminating byte or a zero byte follows it, after blanks: a file that ends first lost the
+//   byte that closes its listing.
+// A line that shows no id (data of no record, a footer after a terminator or zero byte at a
+// line's start) may hold anything, a line end and a 0x1A of its own included (a DOS text, a
+// PNG): only a record's last fields are listing text there. A line begins at the stopped line's start and after every
+// CR or LF; a "#" that begins a line begins a comment through its LF, whatever it holds, and
+// fields are not looked for inside it.
 class Stop_Judgement {
  public:
   Stop_Judgement(RezByteSource& source, const Stop_Context& context, const RezByteSource::Place& line_start)
-      : m_Source(source), m_Context(context), m_Line_Start(line_start), m_Stop(source.Offset() - 1),
-        m_Stop_Byte(source.Last()) {}
+      : m_Source(source), m_Context(context), m_Line_Start(line_start), m_After_Stop(source.Here()),
+        m_Stop(source.Offset() - 1), m_Stop_Byte(source.Last()) {}
 
   enum class Verdict { Ended, Broke_Off, Unterminated };
 
@@ -428,18 +443,59 @@ class Stop_Judgement {
   // byte that closes it.
   Verdict Judge() {
     if (!m_Context.with_size) return Text_Up_To(false) == Met::Text ? Verdict::Broke_Off : Verdict::Ended;
-    if (Data_Start_Known()) return Last_Fields_Follow() ? Verdict::Broke_Off : Verdict::Ended;
+    if (Data_Start_Known()) {
+      const bool text = Last_Fields_Follow() || (Shows_An_Id() && Text_Before_Close());
+      return text ? Verdict::Broke_Off : Verdict::Ended;
+    }
     if (m_Stop_Byte != kRezPackedListingEnd) {
       const Met met = Text_Up_To(true);
       if (met == Met::Text) return Verdict::Broke_Off;
       // A zero byte closes a listing as a terminator does; any other needs one after it.
-      if (met == Met::End && m_Stop_Byte != 0) return Verdict::Unterminated;
+      if (met == Met::End && m_Stop_Byte != 0 && !m_Zero_Met) return Verdict::Unterminated;
     }
     return *m_Context.names_listing_file && Last_Fields_Follow() ? Verdict::Broke_Off : Verdict::Ended;
   }
 
  private:
   bool Data_Start_Known() const { return m_Context.data_start != UINT64_MAX; }
+
+  // Whether the stopped line still shows a record's id: seven of its first nine bytes are hex
+  // digits (an id with a byte written over, put in or taken out), or some digits are followed by
+  // a run of zero bytes or 0xFF, as a zeroed or erased sector leaves them. A terminating byte or a
+  // zero byte that begins a line closes a listing as written, and what follows it shows no id.
+  bool Shows_An_Id() {
+    const int digits = m_Context.id_digits;
+    if (digits < 0) return false;
+    if (digits == 0 && (m_Stop_Byte == kRezPackedListingEnd || m_Stop_Byte == 0)) return false;
+    if (digits > 0 && (m_Stop_Byte == 0 || m_Stop_Byte == 0xFF) && Run_Of_Stop_Byte()) return true;
+    if (!m_Source.Return_To(m_Line_Start)) return true;
+    int hex = 0;
+    for (int i = 0; i < 9 && m_Source.Offset() < m_Context.data_start; ++i) {
+      const int c = m_Source.Next();
+      if (c < 0) break;
+      if (Hex_Digit(c) >= 0) ++hex;
+    }
+    return hex >= 7;
+  }
+
+  // Whether the stopping byte is the first of three or more of its kind.
+  bool Run_Of_Stop_Byte() {
+    if (!m_Source.Return_To(m_After_Stop)) return true;
+    return m_Source.Next() == m_Stop_Byte && m_Source.Next() == m_Stop_Byte;
+  }
+
+  // Whether a byte other than blanks and zero bytes lies between the stop and the next 0x1A, or
+  // the data start where none comes first.
+  bool Text_Before_Close() {
+    if (!Is_Padding(m_Stop_Byte)) return true;
+    if (!m_Source.Return_To(m_After_Stop)) return true;
+    while (m_Source.Offset() < m_Context.data_start) {
+      const int c = m_Source.Next();
+      if (c < 0 || c == kRezPackedListingEnd) return false;
+      if (!Is_Padding(c)) return true;
+    }
+    return false;
+  }
 
   enum class Met { Text, Terminator, End };
 
@@ -449,32 +505,28 @@ class Stop_Judgement {
     for (int c = m_Source.Next(); c >= 0; c = m_Source.Next()) {
       if (terminator_ends && c == kRezPackedListingEnd) return Met::Terminator;
       if (!Is_Padding(c)) return Met::Text;
+      if (c == 0) m_Zero_Met = true;
     }
     return Met::End;
   }
 
   // Whether a record's last fields that count begin after the stopped line's start and before
-  // the data start. They are tried only at a quote that follows a quote and one byte (the name's
-  // closing quote and a separator), and each try reads on to the next quote and 18 bytes more
-  // at most, so that each byte is read a few times however the bytes fall.
+  // the data start. They are tried at every quote outside comments, whatever the bytes before it
+  // (a damaged name's quotes may be lost). A try reads on to the next quote and 18 bytes more at
+  // most, so that each byte is read a few times however the bytes fall.
   bool Last_Fields_Follow() {
     bool readable = m_Source.Return_To(m_Line_Start);
     bool line_begins = true;
-    int before[2] = {-1, -1};  // the two bytes before this one, outside comments
     while (readable && m_Source.Offset() < m_Context.data_start) {
       const RezByteSource::Place place = m_Source.Here();
       const int c = m_Source.Next();
       if (c < 0) break;
       if (line_begins && c == '#') {
         Skip_Comment();
-        before[0] = before[1] = -1;
         continue;
       }
       line_begins = Is_Line_End(c);
-      const bool opens_a_path = c == '"' && before[0] == '"';
-      before[0] = before[1];
-      before[1] = c;
-      if (!opens_a_path) continue;
+      if (c != '"') continue;
       const RezByteSource::Place next = m_Source.Here();
       if (Counting_Last_Fields_At(place)) return true;
       readable = m_Source.Return_To(next);
@@ -491,13 +543,14 @@ class Stop_Judgement {
   }
 
   // Whether a record's last fields parse from the quote at `quote` on and the record counts.
-  // Comments are not read inside them.
+  // Comments are not read inside them, and their path may hold any byte: damaged, it still shows
+  // a record.
   bool Counting_Last_Fields_At(const RezByteSource::Place& quote) {
     if (!m_Source.Return_To(quote)) return false;
     std::string path;
     uint32_t offset = 0;
     uint32_t size = 0;
-    const bool whole = Read_Quoted(m_Source, path) == Field::Ok && Read_Hex8(m_Source, offset, false) == Field::Ok &&
+    const bool whole = Read_Quoted(m_Source, path, true) == Field::Ok && Read_Hex8(m_Source, offset, false) == Field::Ok &&
                        Read_Separator(m_Source) == Field::Ok && Read_Hex8(m_Source, size, false) == Field::Ok;
     return whole && Counts(path, offset);
   }
@@ -522,8 +575,10 @@ class Stop_Judgement {
   RezByteSource& m_Source;
   const Stop_Context& m_Context;
   const RezByteSource::Place m_Line_Start;
+  const RezByteSource::Place m_After_Stop;
   const uint64_t m_Stop;
   const int m_Stop_Byte;
+  bool m_Zero_Met = false;  // a zero byte among the padding after the stop
   uint64_t m_File_Size = kUnknown;
 };
 
@@ -591,7 +646,7 @@ class Listing_Pass {
   bool Field_Ok(Field result, const char* field);
   bool Read_Fields(Listed_Record& listed);
   void Keep(Listed_Record& listed);
-  void Stop(const char* field, const RezByteSource::Place& line_start);
+  void Stop(const char* field, int id_digits, const RezByteSource::Place& line_start);
 
   RezByteSource& m_Source;
   const bool m_With_Size;
@@ -610,10 +665,10 @@ bool Listing_Pass::Field_Ok(Field result, const char* field) {
   return false;
 }
 
-void Listing_Pass::Stop(const char* field, const RezByteSource::Place& line_start) {
+void Listing_Pass::Stop(const char* field, int id_digits, const RezByteSource::Place& line_start) {
   // A survey reads no further than the listing: what follows a stop is judged in the reading.
   if (m_Survey) return;
-  const Stop_Context context{field, m_With_Size, m_Data_Start, &m_Names_Listing_File};
+  const Stop_Context context{field, id_digits, m_With_Size, m_Data_Start, &m_Names_Listing_File};
   Note_Stop(m_Map, m_Source, context, line_start);
 }
 
@@ -666,7 +721,7 @@ void Listing_Pass::Run() {
       return;
     }
     if (first == Field::Bad && (id.digits == 0 || (data_start_known && !id.comment_after_digits))) {
-      Stop("resource id", id.line_start);
+      Stop("resource id", id.digits, id.line_start);
       return;
     }
     if (!Field_Ok(first, "resource id") || !Read_Fields(listed)) return;
@@ -682,10 +737,10 @@ void Listing_Pass::Run() {
       return;
     }
     if (separator == kRezPackedListingEnd) {
-      Stop("line end", separator_place);
+      Stop("line end", -1, separator_place);
       return;
     }
-    Skip_Line_End(m_Source, m_With_Size ? m_Data_Start : UINT64_MAX);
+    Skip_Line_End(m_Source, m_With_Size ? m_Data_Start : UINT64_MAX, separator);
   }
 }
 

@@ -177,6 +177,12 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
     for (uint32_t i = 0; i < kCount; ++i) text += "DAT" + std::to_string(i % 10);
     return text;
   };
+  // Three own records, CR LF after each, a terminator, then their data "DAT1DAT2DAT3" from byte
+  // 136; `spoil` changes the third line, its CR LF excluded.
+  auto third_spoiled = [&](const std::function<std::string(std::string)>& spoil) {
+    return own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\r\n" + spoil(own(0x22000003, 144)) +
+           "\r\n\x1A" + "DAT1DAT2DAT3";
+  };
   struct Case {
     const char* name;
     std::string text;
@@ -349,6 +355,88 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"text map ending in a zero byte and line ends", line + "\r\n" + zero + "\r\n", false, 1, ""},
       {"text after a text map's zero byte", line + "\r\n" + zero + "more", false, 1,
        "at line 2 (byte 36) it holds byte 0x00 where the resource id belongs"},
+      // A zero byte after blanks closes a listing as a zero byte at the stop does.
+      {"blank line, then a zero byte and the file's end", other + other + other + "\r\n" + zero, true, 3, ""},
+      {"spaces, then a zero byte and the file's end", other + other + other + "  " + zero, true, 3, ""},
+      {"blank line, then a terminator", other + other + other + "\r\n\x1A", true, 3, ""},
+      // Where a line end and a 0x1A close the listing, the bytes between a stop in a record's
+      // id and that 0x1A are the listing's own, however the rest of the record is damaged.
+      {"'O' typed for '0' in the last id and its offset",
+       third_spoiled([](std::string r) { return r.replace(4, 1, "O").replace(32, 1, "O"); }), true, 2,
+       "at line 3 (byte 94) it holds 'O' where the resource id belongs"},
+      {"spaces over the same two places", third_spoiled([](std::string r) { return r.replace(4, 1, " ").replace(32, 1, " "); }),
+       true, 2, "at line 3 (byte 94) it holds byte 0x20 where the resource id belongs"},
+      {"'p' in the last id and its size", third_spoiled([](std::string r) { return r.replace(4, 1, "p").replace(38, 1, "p"); }),
+       true, 2, "at line 3 (byte 94) it holds 'p' where the resource id belongs"},
+      {"14 zero bytes from the id's eighth byte over the name's closing quote",
+       third_spoiled([](std::string r) { return r.replace(7, 14, std::string(14, '\0')); }), true, 2,
+       "at line 3 (byte 97) it holds byte 0x00 where the resource id belongs"},
+      {"15 zero bytes from the id's eighth byte", third_spoiled([](std::string r) { return r.replace(7, 15, std::string(15, '\0')); }),
+       true, 2, "at line 3 (byte 97) it holds byte 0x00 where the resource id belongs"},
+      {"16 bytes of 0xFF from the id's eighth byte over the path's opening quote",
+       third_spoiled([](std::string r) { return r.replace(7, 16, std::string(16, '\xFF')); }), true, 2,
+       "at line 3 (byte 97) it holds byte 0xFF where the resource id belongs"},
+      {"0x1A over the id's fifth byte and 'O' in its offset",
+       third_spoiled([](std::string r) { return r.replace(4, 1, "\x1A").replace(32, 1, "O"); }), true, 2,
+       "at line 3 (byte 94) it holds byte 0x1A where the resource id belongs"},
+      {"0x1A put in after the id's fourth digit and 'O' in its offset",
+       third_spoiled([](std::string r) { return r.replace(32, 1, "O").insert(4, "\x1A"); }), true, 2,
+       "at line 3 (byte 94) it holds byte 0x1A where the resource id belongs"},
+      {"'O' over the last id's first digit and its offset",
+       third_spoiled([](std::string r) { return r.replace(0, 1, "O").replace(32, 1, "O"); }), true, 2,
+       "at line 3 (byte 90) it holds 'O' where the resource id belongs"},
+      // What lies between a listing without a terminator and its data, or after a terminator, may
+      // hold a line end and a 0x1A of its own.
+      {"no terminator, then data of digits, a line end and a 0x1A",
+       own(0x22000001, 90) + "\r\n" + own(0x22000002, 106) + "\r\n" + "12345678 text\r\n\x1A" + "DAT2", true, 2, ""},
+      {"no terminator, a commented-out record's DOS text before the first data",
+       own(0x22000001, 136) + "\r\n" + commented + "\r\n" + "Credits for the menu\r\nAdded by the build\r\n\x1A" + "DAT1",
+       true, 1, ""},
+      {"no terminator, a commented-out record's PNG before the first data",
+       own(0x22000001, 109) + "\r\n" + commented + "\r\n" + "\x89PNG\r\n\x1A\n\0\0\0\rIHDR" + "DAT1", true, 1, ""},
+      {"terminator, then a footer of digits, a line end and a 0x1A",
+       own(0x22000001, 63) + "\r\n\x1A" + "20241212 build\r\n\x1A" + "DAT1", true, 1, ""},
+      {"terminator after a line of spaces and a blank line", own(0x22000001, 52) + "\r\n  \r\n\r\n\x1A" + "DAT1", true, 1, ""},
+      // A record's last fields that follow a damaged id are tried after a name's closing quote
+      // and any byte, a zero byte included.
+      {"a damaged id and a zero byte between the name and the path, no terminator",
+       own(0x22000001, 135) + "\r\n" + own(0x22000002, 139) + "\r\n" +
+           own(0x22000003, 143).replace(4, 1, "Z").replace(21, 1, zero) + "\r\n" + "DAT1DAT2DAT3",
+       true, 2, "at line 3 (byte 94) it holds 'Z' where the resource id belongs"},
+      {"a terminator over the last id's first digit and a zero byte between the name and the path",
+       third_spoiled([&](std::string r) { return r.replace(0, 1, "\x1A").replace(21, 1, zero); }), true, 2,
+       "at line 3 (byte 90) it holds byte 0x1A where the resource id belongs"},
+      // After a separator that is no blank, a '#' is the line end's second byte, as the format
+      // skips any: the record after it is read. After a blank, or at a line's start, it begins a
+      // comment.
+      {"'Z#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "Z#" +
+       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+      {"zero byte and '#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + zero +
+       "#" + own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+      {"0xFF and '#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\xFF#" +
+       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+      {"'0#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "0#" +
+       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+      {"'Z#' over a text map's CR LF", line + "Z#" + line + "\r\n", false, 2, ""},
+      {"trailing comments after a blank, and a comment at a line's start",
+       own(0x22000001, 146) + " # note\r\n" + own(0x22000002, 150) + "\t#\r\n" + "#" + own(0x22000003, 153) +
+           "\r\n\x1A" + "DAT1DAT2",
+       true, 2, ""},
+      // No name or path holds a zero byte, a line end, a 0x1A or 0xFF: zeros begun inside a name
+      // that run past a later record's opening quote would give this record that one's path and
+      // data.
+      {"zeros from inside a name into the next record's name",
+       third_spoiled([](std::string r) { return r; }).replace(64, 46, std::string(46, '\0')), true, 1,
+       "at line 2 (byte 64) it holds byte 0x00 where the quoted name belongs"},
+      {"0xFF from inside a name into the next record's name",
+       third_spoiled([](std::string r) { return r; }).replace(64, 46, std::string(46, '\xFF')), true, 1,
+       "at line 2 (byte 64) it holds byte 0xFF where the quoted name belongs"},
+      {"a zero byte inside a path", line.substr(0, 23) + zero + line.substr(24) + "\r\n" + line + "\r\n", false, 0,
+       "at line 1 (byte 23) it holds byte 0x00 where the quoted path belongs"},
+      {"a line end put into a name", line.substr(0, 19) + "\n" + line.substr(19) + "\r\n", false, 0,
+       "at line 1 (byte 19) it holds byte 0x0A where the quoted name belongs"},
+      {"a 0x1A inside the last name", other + "22000002 00020000 \"x\x1Ay\" \"b\" 00000000 00000004\r\n\x1A", true, 1,
+       "at line 2 (byte 65) it holds byte 0x1A where the quoted name belongs"},
   };
   for (const Case& c : cases) {
     for (bool through_file : {false, true}) {
@@ -473,6 +561,73 @@ TEST(RezTextMap, EveryOneByteDamageOfAValidListingIsNamedOrLosesNothing) {
     rez_property::Draws draws(seed);
     const std::string failure = rez_property::Check(draws, 40, seed % 4 == 0);
     ASSERT_EQ(failure, "") << "seed " << seed;
+  }
+}
+
+// The damages of a disk or an editor at every place of a record's line, the last record's and a
+// middle one's, in listings of every kind: two bytes apart (over every digit of the id and every
+// later byte; over its first digit, every pair of bytes), runs of zero bytes and 0xFF of every
+// length from two bytes before the line to its last byte, and pieces of another record's line
+// written over or put in there. Each is named, or loses only what cannot be told.
+TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
+  using rez_property::Edit;
+  struct Kind {
+    const char* name;
+    std::function<bool(const rez_property::Listing&)> fits;
+  };
+  auto ends_with = [](const rez_property::Listing& l, char c) { return l.close < l.bytes.size() && l.bytes[l.close] == c; };
+  const Kind kinds[] = {
+      {"own records and a 0x1A", [&](const auto& l) { return l.packed && l.has_own && ends_with(l, '\x1A'); }},
+      {"own records and a zero byte", [&](const auto& l) { return l.packed && l.has_own && ends_with(l, '\0'); }},
+      {"own records and no terminator", [](const auto& l) { return l.packed && l.has_own && !l.terminated; }},
+      {"no own record", [](const auto& l) { return l.packed && !l.has_own; }},
+      {"a text map", [](const auto& l) { return !l.packed; }},
+  };
+  const size_t kRuns[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 64, 512};
+  for (const Kind& kind : kinds) {
+    rez_property::Listing listing;
+    for (uint64_t seed = 1; !(kind.fits(listing) && listing.records.size() >= 3 && listing.records.size() <= 6); ++seed) {
+      rez_property::Draws draws(seed);
+      listing = rez_property::Make_Listing(draws);
+    }
+    ASSERT_EQ(rez_property::Check_Valid(listing, false), "") << kind.name;
+    const size_t count = listing.records.size();
+    for (size_t target : {count - 1, count / 2}) {
+      SCOPED_TRACE(std::string(kind.name) + ", record " + std::to_string(target));
+      const rez_property::Written& record = listing.records[target];
+      const rez_property::Written& other = listing.records[target == 0 ? 1 : 0];
+      const std::string other_line = listing.bytes.substr(other.line_begin, other.line_end - other.line_begin);
+      std::vector<rez_property::Change> changes;
+      for (size_t digit = record.line_begin; digit < record.line_begin + 8; ++digit) {
+        for (size_t later = digit + 1; later < record.line_end; ++later) {
+          for (size_t a = 0; a < std::size(rez_property::kSlipBytes); ++a) {
+            for (size_t b = 0; b < std::size(rez_property::kSlipBytes); ++b) {
+              // Every pair over the first digit; over the others, the pairs in turn.
+              if (digit != record.line_begin && (a + later) % 14 != b) continue;
+              if (digit != record.line_begin && (digit + later) % 14 != a) continue;
+              changes.push_back({{{Edit::Over, later, std::string(1, rez_property::kSlipBytes[b])},
+                                  {Edit::Over, digit, std::string(1, rez_property::kSlipBytes[a])}}});
+            }
+          }
+        }
+      }
+      const size_t first = record.line_begin >= 2 ? record.line_begin - 2 : 0;
+      for (size_t at = first; at < record.line_end; ++at) {
+        for (size_t length : kRuns) {
+          const size_t room = std::min(length, listing.close - at);
+          for (char byte : {'\0', '\xFF'}) changes.push_back({{{Edit::Over, at, std::string(room, byte)}}});
+        }
+        for (size_t length : {size_t{3}, size_t{9}, size_t{16}}) {
+          const std::string piece = other_line.substr(at % (other_line.size() - length + 1), length);
+          changes.push_back({{{Edit::Into, at, piece}}});
+          changes.push_back({{{Edit::Over, at, piece}}});
+        }
+      }
+      for (const rez_property::Change& change : changes) {
+        const std::string failure = rez_property::Check_Change(listing, change, false);
+        ASSERT_EQ(failure, "");
+      }
+    }
   }
 }
 
