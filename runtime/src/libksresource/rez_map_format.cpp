@@ -67,16 +67,15 @@ bool Is_Blank(int c) { return c == ' ' || c == '\t' || Is_Line_End(c); }
 // a later quote would give its record another record's path and data.
 bool Holds_No_Name(int c) { return c == 0 || Is_Line_End(c) || c == 0x1A || c == 0xFF; }
 
-// A double-quoted text followed by one separator. Unless `any_bytes`, a byte no name or path
-// holds does not parse.
-Field Read_Quoted(RezByteSource& source, std::string& text, bool any_bytes = false) {
+// A double-quoted text followed by one separator; a byte no name or path holds does not parse.
+Field Read_Quoted(RezByteSource& source, std::string& text) {
   text.clear();
   int c = source.Next();
   if (c < 0) return Field::End;
   if (c != '"') return Field::Bad;
   while ((c = source.Next()) != '"') {
     if (c < 0) return Field::End;
-    if (!any_bytes && Holds_No_Name(c)) return Field::Bad;
+    if (Holds_No_Name(c)) return Field::Bad;
     text.push_back(static_cast<char>(c));
   }
   return Read_Separator(source);
@@ -511,25 +510,33 @@ class Stop_Judgement {
   }
 
   // Whether a record's last fields that count begin after the stopped line's start and before
-  // the data start. They are tried at every quote outside comments, whatever the bytes before it
-  // (a damaged name's quotes may be lost). A try reads on to the next quote and 18 bytes more at
-  // most, so that each byte is read a few times however the bytes fall.
+  // the data start: a quoted path (any bytes between two quotes, as a damaged path may hold a
+  // line end or a zero byte), a separator, its offset, a separator and its size. They are tried
+  // after every quote that follows another quote outside comments, whatever lies before the first
+  // (a damaged name's quotes may be lost), so that each byte is read once and each quote's 18
+  // bytes after it once more. A comment that begins a line ends the path before it.
   bool Last_Fields_Follow() {
     bool readable = m_Source.Return_To(m_Line_Start);
     bool line_begins = true;
+    bool quoted = false;  // a quote was met: the bytes after it may be a path
+    RezByteSource::Place path;  // where they begin
     while (readable && m_Source.Offset() < m_Context.data_start) {
-      const RezByteSource::Place place = m_Source.Here();
       const int c = m_Source.Next();
       if (c < 0) break;
       if (line_begins && c == '#') {
         Skip_Comment();
+        quoted = false;
         continue;
       }
       line_begins = Is_Line_End(c);
       if (c != '"') continue;
-      const RezByteSource::Place next = m_Source.Here();
-      if (Counting_Last_Fields_At(place)) return true;
-      readable = m_Source.Return_To(next);
+      const RezByteSource::Place after = m_Source.Here();
+      if (quoted) {
+        if (Counting_Fields_After(path)) return true;
+        readable = m_Source.Return_To(after);
+      }
+      quoted = true;
+      path = after;
     }
     return !readable;
   }
@@ -542,28 +549,28 @@ class Stop_Judgement {
     }
   }
 
-  // Whether a record's last fields parse from the quote at `quote` on and the record counts.
-  // Comments are not read inside them, and their path may hold any byte: damaged, it still shows
-  // a record.
-  bool Counting_Last_Fields_At(const RezByteSource::Place& quote) {
-    if (!m_Source.Return_To(quote)) return false;
-    std::string path;
+  // Whether a separator, an offset, a separator and a size follow the quote just read, which
+  // closes a path that began at `path`, and the record counts. Comments are not read inside them.
+  bool Counting_Fields_After(const RezByteSource::Place& path) {
     uint32_t offset = 0;
     uint32_t size = 0;
-    const bool whole = Read_Quoted(m_Source, path, true) == Field::Ok && Read_Hex8(m_Source, offset, false) == Field::Ok &&
+    const bool whole = Read_Separator(m_Source) == Field::Ok && Read_Hex8(m_Source, offset, false) == Field::Ok &&
                        Read_Separator(m_Source) == Field::Ok && Read_Hex8(m_Source, size, false) == Field::Ok;
     return whole && Counts(path, offset);
   }
 
   // Where the data start is known, any record counts. Otherwise only one of the file's own
   // records whose data lies past the stop and within the file (its offset may equal the file's
-  // size: data moved on by a byte taken out before it); the offset is tested first, as the name
-  // may take a look at the disk.
-  bool Counts(const std::string& path, uint32_t offset) {
+  // size: data moved on by a byte taken out before it); the offset is tested first, then the
+  // path is read again from `path` to its closing quote, and its name, which may take a look at
+  // the disk, last.
+  bool Counts(const RezByteSource::Place& path, uint32_t offset) {
     if (Data_Start_Known()) return true;
+    if (offset <= m_Stop || offset > File_Size() || !m_Source.Return_To(path)) return false;
+    std::string text;
+    for (int c = m_Source.Next(); c >= 0 && c != '"'; c = m_Source.Next()) text.push_back(static_cast<char>(c));
     std::vector<std::string> parts;
-    if (offset <= m_Stop || offset > File_Size() || !Split_Rez_Path(path, parts)) return false;
-    return (*m_Context.names_listing_file)(parts);
+    return Split_Rez_Path(text, parts) && (*m_Context.names_listing_file)(parts);
   }
 
   uint64_t File_Size() {
