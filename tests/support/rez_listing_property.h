@@ -17,32 +17,35 @@
 //   listing's close; a fragment of 3 to 16 bytes of another record's line written over or put in
 //   there. A damaged listing is named (damaged, or a record left out with its reason), or it gives
 //   every record written, but for what cannot be told from a valid listing:
-//   1. A record whose line the change touched may be read with a hex digit the change wrote over
-//      another read in its place, and with the bytes of its quoted path changed. Where the change
-//      put bytes in, took bytes out or wrote hex digits over its line from the separator before its
-//      offset to the byte after its line end, its offset and size may be read from the digits that
-//      then stand there: the format takes any byte as the separator after a field, and bytes of no
-//      record may follow a listing's last field on its line.
-//   2. A record may be missing where a '#' the change put at a line's start or after a blank (a
-//      trailing comment after a record's last field) made it part of a comment, through the
-//      comment's line feed.
-//   3. A record may be missing where the change reached the line feed of a comment written
-//      before it, so that the record joined the comment.
+//   1. A record whose line the change touched may be read with a hex digit written over another
+//      read in its place, and with the bytes of its quoted path changed. Where bytes were put in,
+//      taken out or hex digits written over its line from its path's opening quote to the byte
+//      after its line end, its offset and size may be read from the digits that then stand
+//      there: the format takes any byte as the separator after a field, and bytes of no record
+//      may follow a listing's last field on its line. Where an own record's offset so read points
+//      into the listing, every record whose line runs past that place may be missing: the data
+//      begins there as far as anything tells.
+//   2. A record may be missing where a '#' the change put at a line's start or after a blank made
+//      it part of a comment, through the comment's LF.
+//   3. A record may be missing where the change reached the LF of a comment written before it,
+//      so that the record joined the comment.
 //   4. A packed listing none of whose records lies in its own file, or whose own records the
-//      change all touched, may lose every record after a 0x1A at or before a record's start:
-//      nothing in it says where its data begins.
-//   5. A record may be missing whose first byte the change made a 0x00, 0x1A or 0xFF and whose
-//      last fields (its quoted path, offset and size) it changed as well: a terminating or zero
-//      byte at a line's start closes a listing as written, and 0xFF begins bytes of no record,
-//      such as a record's data that its commented-out line no longer lists; what follows shows no
-//      id, and the record's last fields do not parse.
+//      change all touched, may lose every record after a 0x1A at or before a record's start
+//      (a 0x1A written over a record's first digit or a line end, or any bytes and a 0x1A where a
+//      record begins): nothing in it says where its data begins, so the 0x1A cannot be told from
+//      its end.
+//   5. A record may be missing whose id, at its first byte or after some of its digits, the
+//      change made read on into a 0x00, a 0x1A or 0xFF, and whose last fields it changed as well:
+//      a terminator or zero byte at a line's start closes a listing as written, and bytes of no
+//      record (binary data) may begin with digits and hold these; what follows shows no record,
+//      and the record's last fields do not parse.
 //   6. Every record from the one a run of zero bytes begins in may be missing where only blanks
-//      follow the run up to the next 0x1A or the listing's close, and so may the records from the
-//      one a run of 0xFF begins in where the run reaches through the listing's close: the stop
-//      then reads as a zero byte that closes the listing, with padding after it.
+//      and zero bytes follow the run up to the next 0x1A or the listing's close, and so may the records from the
+//      one a run of 0xFF begins in where it reaches through the close: the stop reads as a zero
+//      byte that closes the listing, with padding after it.
 //   7. In a packed listing without a terminator, every record from the first the change touched
-//      may be missing or read altered where the change reached its last line: its data follows it
-//      directly and may hold anything.
+//      may be missing or read altered where the change reached its last line: its data follows
+//      it directly and may hold anything.
 // - Read from memory and through a file, a listing gives the same records and the same words.
 #include <algorithm>
 #include <cstdint>
@@ -684,7 +687,7 @@ inline Latitude Latitude_Of(const Written& record, const Change& change) {
   latitude.attributes = Digit_For_Digit(change, record.attributes_at);
   latitude.offset = Digit_For_Digit(change, record.offset_at);
   latitude.size = record.size_at != kNone && Digit_For_Digit(change, record.size_at);
-  if (Shifts_Digits(change, record.offset_at - 1, record.line_end)) latitude.offset = latitude.size = true;
+  if (Shifts_Digits(change, record.path_open, record.line_end)) latitude.offset = latitude.size = true;
   latitude.path = Reaches(change, record.path_open, record.path_close);
   return latitude;
 }
@@ -737,25 +740,23 @@ inline void Mark_Comments(const Listing& listing, const Change& change, const st
   }
 }
 
-// 5. A record whose first byte became a 0x00, 0x1A or 0xFF, its last fields changed too.
-inline bool Closed_At_Its_Start(const Written& record, const Change& change, const std::string& changed) {
-  const size_t first = Moved(change, record.line_begin);
-  const bool put_before = std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& e) {
-    return e.kind == Edit::Into && e.at == record.line_begin;
-  });
-  size_t at = first;
-  if (put_before) {
-    for (const Edit& e : change.edits) {
-      if (e.kind == Edit::Into && e.at == record.line_begin) at = first - e.bytes.size();
-    }
+// 5. A record whose id, at its first byte or after some of its digits, reads on into a 0x00, a
+// 0x1A or 0xFF, its last fields changed too.
+inline bool Closed_In_Its_Id(const Written& record, const Change& change, const std::string& changed) {
+  if (!Reaches(change, record.path_open, record.Last_Field_At() + 7)) return false;
+  size_t at = Moved(change, record.line_begin);
+  for (const Edit& edit : change.edits) {  // bytes put in before the first digit come first
+    if (edit.kind == Edit::Into && edit.at == record.line_begin) at -= edit.bytes.size();
+  }
+  for (size_t end = std::min(changed.size(), at + 8); at < end && Is_Hex(changed[at]); ++at) {
   }
   if (at >= changed.size()) return false;
   const unsigned char c = static_cast<unsigned char>(changed[at]);
-  return (c == 0x00 || c == 0x1A || c == 0xFF) && Reaches(change, record.path_open, record.Last_Field_At() + 7);
+  return c == 0x00 || c == 0x1A || c == 0xFF;
 }
 
-// 6. A run of zero bytes that leaves only blanks after it up to the next 0x1A or the listing's
-// close, or of 0xFF through the close: where it begins.
+// 6. A run of zero bytes that leaves only blanks and zero bytes after it up to the next 0x1A or
+// the listing's close, or of 0xFF through the close: where it begins.
 inline size_t Closing_Run_Start(const Listing& listing, const Change& change) {
   for (const Edit& edit : change.edits) {
     if (edit.kind != Edit::Over || edit.bytes.size() < 3) continue;
@@ -765,7 +766,7 @@ inline size_t Closing_Run_Start(const Listing& listing, const Change& change) {
     bool covers = true;
     for (size_t i = end; i < listing.close && covers && listing.bytes[i] != '\x1A'; ++i) {
       const char c = listing.bytes[i];
-      covers = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+      covers = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
     }
     if (covers) return edit.at;
   }
@@ -826,7 +827,17 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   std::vector<bool> may_end_at(count, false);
   for (size_t i = 0; i < count; ++i) {
     if (listing.packed && !own_untouched) may_end_at[i] = Terminator_Before(listing, change, changed, i);
-    if (Closed_At_Its_Start(listing.records[i], change, changed)) missing[i] = true;
+    if (Closed_In_Its_Id(listing.records[i], change, changed)) missing[i] = true;
+  }
+  // An own record read with an offset no own record was written with says that the data begins
+  // there: the lines from there on read as data.
+  const std::vector<Written> read = Records_Of(map);
+  size_t moved_data_start = kNone;
+  for (const Written& record : read) {
+    const bool written = std::any_of(listing.records.begin(), listing.records.end(), [&](const Written& w) {
+      return Names_Packed(w.parts) && w.offset == record.offset;
+    });
+    if (Names_Packed(record.parts) && !written) moved_data_start = std::min<size_t>(moved_data_start, record.offset);
   }
   const size_t run = Closing_Run_Start(listing, change);
   const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;
@@ -834,9 +845,10 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   for (size_t i = 0; i < count; ++i) {
     touched_before = touched_before || latitudes[i].touched;
     if (run != kNone && listing.records[i].line_end > run) missing[i] = true;
+    if (moved_data_start != kNone && Moved(change, listing.records[i].line_end) > moved_data_start) missing[i] = true;
     if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;
   }
-  return Matches(listing.records, Records_Of(map), latitudes, missing, may_end_at);
+  return Matches(listing.records, read, latitudes, missing, may_end_at);
 }
 
 inline std::string Describe(const Change& change) {

@@ -414,9 +414,9 @@ struct Stop_Context {
 // - in a packed file whose data start is known, a record's last fields (after the quote that
 //   closes its name and a separator: its quoted path, a separator, its offset, a separator and
 //   its size) that begin between the stopped line's start and the data start, wherever they run;
-//   and, where the stopped line still shows an id (seven of its first nine bytes are hex digits,
-//   or some digits and then a run of zero bytes or 0xFF), any byte but blanks and zero bytes from
-//   the stop to the next 0x1A, or to the data start where none comes first;
+//   and, where the stopped line still shows a record (seven of its first nine bytes are hex
+//   digits, and a quote follows them on their line), any byte but blanks and zero bytes from the stop to the next
+//   0x1A, or to the data start where none comes first;
 // - in a packed file whose data start is unknown, after a byte other than a terminating byte,
 //   any byte but blanks and zero bytes up to the next terminating byte; and after any byte, the
 //   last fields of one of the file's own records that begin anywhere after the stopped line's
@@ -424,7 +424,7 @@ struct Stop_Context {
 //   There a byte other than a terminating byte or a zero byte ends the listing only where a
 //   terminating byte or a zero byte follows it, after blanks: a file that ends first lost the
 //   byte that closes its listing.
-// A line that shows no id (data of no record, a footer after a terminator or zero byte at a
+// A line that shows no record (data of no record, a footer after a terminator or zero byte at a
 // line's start) may hold anything, a line end and a 0x1A of its own included (a DOS text, a
 // PNG): only a record's last fields are listing text there. A line begins at the stopped line's start and after every
 // CR or LF; a "#" that begins a line begins a comment through its LF, whatever it holds, and
@@ -443,7 +443,7 @@ class Stop_Judgement {
   Verdict Judge() {
     if (!m_Context.with_size) return Text_Up_To(false) == Met::Text ? Verdict::Broke_Off : Verdict::Ended;
     if (Data_Start_Known()) {
-      const bool text = Last_Fields_Follow() || (Shows_An_Id() && Text_Before_Close());
+      const bool text = Last_Fields_Follow() || (Shows_A_Record() && Text_Before_Close());
       return text ? Verdict::Broke_Off : Verdict::Ended;
     }
     if (m_Stop_Byte != kRezPackedListingEnd) {
@@ -458,29 +458,25 @@ class Stop_Judgement {
  private:
   bool Data_Start_Known() const { return m_Context.data_start != UINT64_MAX; }
 
-  // Whether the stopped line still shows a record's id: seven of its first nine bytes are hex
-  // digits (an id with a byte written over, put in or taken out), or some digits are followed by
-  // a run of zero bytes or 0xFF, as a zeroed or erased sector leaves them. A terminating byte or a
-  // zero byte that begins a line closes a listing as written, and what follows it shows no id.
-  bool Shows_An_Id() {
+  // Whether the stopped line still shows a record: seven of its first nine bytes are hex digits
+  // (an id with a byte written over, put in or taken out, a line end among them), and a quote (a
+  // name's or a path's) follows them before a line end. A terminating byte or a zero byte that begins a line closes a
+  // listing as written, and what follows it shows no record.
+  bool Shows_A_Record() {
     const int digits = m_Context.id_digits;
     if (digits < 0) return false;
     if (digits == 0 && (m_Stop_Byte == kRezPackedListingEnd || m_Stop_Byte == 0)) return false;
-    if (digits > 0 && (m_Stop_Byte == 0 || m_Stop_Byte == 0xFF) && Run_Of_Stop_Byte()) return true;
     if (!m_Source.Return_To(m_Line_Start)) return true;
     int hex = 0;
-    for (int i = 0; i < 9 && m_Source.Offset() < m_Context.data_start; ++i) {
+    bool quote = false;
+    for (int i = 0; m_Source.Offset() < m_Context.data_start; ++i) {
       const int c = m_Source.Next();
-      if (c < 0) break;
-      if (Hex_Digit(c) >= 0) ++hex;
+      if (c < 0 || (i >= 9 && Is_Line_End(c))) break;
+      if (i < 9 && Hex_Digit(c) >= 0) ++hex;
+      if (c == '"') quote = true;
+      if (i >= 9 && (hex < 7 || quote)) break;
     }
-    return hex >= 7;
-  }
-
-  // Whether the stopping byte is the first of three or more of its kind.
-  bool Run_Of_Stop_Byte() {
-    if (!m_Source.Return_To(m_After_Stop)) return true;
-    return m_Source.Next() == m_Stop_Byte && m_Source.Next() == m_Stop_Byte;
+    return hex >= 7 && quote;
   }
 
   // Whether a byte other than blanks and zero bytes lies between the stop and the next 0x1A, or
@@ -520,7 +516,8 @@ class Stop_Judgement {
     bool line_begins = true;
     bool quoted = false;  // a quote was met: the bytes after it may be a path
     RezByteSource::Place path;  // where they begin
-    while (readable && m_Source.Offset() < m_Context.data_start) {
+    // A path begun before the data start is read on past it to its closing quote.
+    while (readable && (quoted || m_Source.Offset() < m_Context.data_start)) {
       const int c = m_Source.Next();
       if (c < 0) break;
       if (line_begins && c == '#') {
@@ -535,7 +532,7 @@ class Stop_Judgement {
         if (Counting_Fields_After(path)) return true;
         readable = m_Source.Return_To(after);
       }
-      quoted = true;
+      quoted = after.offset <= m_Context.data_start;
       path = after;
     }
     return !readable;

@@ -143,14 +143,17 @@ struct RezTextMap {
   // a byte that is no digit (a terminating byte, a zero byte, any other) when no listing text
   // follows it. In a text map only blanks, zero bytes and terminating bytes may follow, up to its
   // end. In a packed file whose data start is known, no record's last fields (its quoted path,
-  // offset and size) may begin between the stopped line and the data (comments that begin a line
-  // and bytes that hold no record are no listing text). Where that start is unknown, only blanks
-  // and zero bytes may follow a byte other than a terminating byte, up to the next terminating
-  // byte, which must come unless that byte was a zero byte, and none of the file's own records
-  // with data past the stop may follow at all. A comment begun inside an id, after some of its
-  // digits, ends no listing. Otherwise `damage` says where and how it broke off ("at line 101
-  // (byte 8583) it holds 'Z' where the resource id belongs", naming the byte that stopped it) or
-  // that the file ends before the byte that closes its listing.
+  // offset and size) may begin between the stopped line and the data, and where the stopped line
+  // still shows an id, nothing but blanks and zero bytes may follow up to the next terminating
+  // byte or the data (comments that begin a line and bytes that hold no record are no listing
+  // text). Where that start is unknown, only blanks and zero bytes may follow a byte other than a
+  // terminating byte, up to the next terminating byte, which must come unless a zero byte closed
+  // the listing, and none of the file's own records with data past the stop may follow at all. A
+  // comment begun inside an id, after some of its digits, ends no listing; a name or path that
+  // holds a zero byte, a line end, a terminating byte or 0xFF is damage. Otherwise `damage` says
+  // where and how it broke off ("at line 101 (byte 8583) it holds 'Z' where the resource id
+  // belongs", naming the byte that stopped it) or that the file ends before the byte that closes
+  // its listing.
   bool complete = true;
   std::string damage;
 };

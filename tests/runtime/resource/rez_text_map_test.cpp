@@ -406,6 +406,10 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"a terminator over the last id's first digit and a zero byte between the name and the path",
        third_spoiled([&](std::string r) { return r.replace(0, 1, "\x1A").replace(21, 1, zero); }), true, 2,
        "at line 3 (byte 90) it holds byte 0x1A where the resource id belongs"},
+      {"a terminator over the last id's first digit, and bytes put in carry its path past the data start",
+       own(0x22000001, 135) + "\r\n" + own(0x22000002, 139) + "\r\n" +
+           own(0x22000003, 143).replace(0, 1, "\x1A").insert(22, std::string(22, 'Z')) + "\r\n" + "DAT1DAT2DAT3",
+       true, 2, "at line 3 (byte 90) it holds byte 0x1A where the resource id belongs"},
       // After a separator that is no blank, a '#' is the line end's second byte, as the format
       // skips any: the record after it is read. After a blank, or at a line's start, it begins a
       // comment.
