@@ -387,7 +387,8 @@ struct Edit {
 
 // Bytes a typing habit or a disk puts where another was: a letter for a digit, a lost bit, a
 // stray key.
-inline constexpr char kSlipBytes[] = {'O', 'l', ' ', '\t', '\0', '\x1A', '\r', '\n', 'g', '"', '\xFF', '\x7F', '.', '-'};
+inline constexpr char kSlipBytes[] = {'O', 'l', ' ',  '\t', '\0', '\x1A', '\r', '\n',
+                                      'g', '"', '\xFF', '\x7F', '.', '-'};
 
 // Damage to one record's line. Edits do not overlap; they are kept from the last place to the
 // first, each at its place in the listing as drawn, and applied in that order.
@@ -509,7 +510,9 @@ inline std::string Apply(const std::string& bytes, const Change& change) {
   std::string changed = bytes;
   for (const Edit& edit : change.edits) {
     if (edit.at > changed.size() || (edit.kind != Edit::Into && edit.at == changed.size())) continue;
-    if (edit.kind == Edit::Over) changed.replace(edit.at, std::min(edit.bytes.size(), changed.size() - edit.at), edit.bytes);
+    if (edit.kind == Edit::Over) {
+      changed.replace(edit.at, std::min(edit.bytes.size(), changed.size() - edit.at), edit.bytes);
+    }
     if (edit.kind == Edit::Into) changed.insert(edit.at, edit.bytes);
     if (edit.kind == Edit::Out) changed.erase(edit.at, edit.bytes.size());
   }
@@ -638,7 +641,9 @@ inline bool Is_Hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-inline bool Reaches(const Edit& edit, size_t first, size_t last) { return edit.Last() >= first && edit.First() <= last; }
+inline bool Reaches(const Edit& edit, size_t first, size_t last) {
+  return edit.Last() >= first && edit.First() <= last;
+}
 
 inline bool Reaches(const Change& change, size_t first, size_t last) {
   return std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& e) { return Reaches(e, first, last); });
@@ -856,8 +861,8 @@ inline std::string Describe(const Change& change) {
   std::string text = change.shape[0] ? std::string(change.shape) + ": " : "";
   for (const Edit& edit : change.edits) {
     char what[64];
-    std::snprintf(what, sizeof what, "%s%zu byte(s) %s at %zu: ", &edit == &change.edits[0] ? "" : "; ", edit.bytes.size(),
-                  kKinds[edit.kind], edit.at);
+    std::snprintf(what, sizeof what, "%s%zu byte(s) %s at %zu: ", &edit == &change.edits[0] ? "" : "; ",
+                  edit.bytes.size(), kKinds[edit.kind], edit.at);
     text += what + (edit.kind == Edit::Out ? std::string() : Printable(edit.bytes.substr(0, 16)));
   }
   return text;
@@ -895,7 +900,9 @@ inline std::string Check_Valid(const Listing& listing, bool through_file) {
 inline std::string Check(Draws& draws, int changes, bool through_file) {
   const Listing listing = Make_Listing(draws);
   std::string failure = Check_Valid(listing, through_file);
-  for (int i = 0; i < changes && failure.empty(); ++i) failure = Check_Change(listing, Make_Change(draws, listing), through_file);
+  for (int i = 0; i < changes && failure.empty(); ++i) {
+    failure = Check_Change(listing, Make_Change(draws, listing), through_file);
+  }
   return failure;
 }
 

@@ -411,12 +411,12 @@ struct Stop_Context {
 // follows it, else it broke off. What listing text is:
 // - in a text map, any byte but blanks (spaces, tabs, line ends), zero bytes and terminating
 //   bytes, up to its end;
-// - in a packed file whose data start is known, a record's last fields (after the quote that
-//   closes its name and a separator: its quoted path, a separator, its offset, a separator and
-//   its size) that begin between the stopped line's start and the data start, wherever they run;
-//   and, where the stopped line still shows a record (seven of its first nine bytes are hex
-//   digits, and a quote follows them on their line), any byte but blanks and zero bytes from the stop to the next
-//   0x1A, or to the data start where none comes first;
+// - in a packed file whose data start is known, a record's last fields (a quoted path, a
+//   separator, its offset, a separator and its size) whose path begins between the stopped
+//   line's start and the data start, wherever they run; and, where the stopped line still shows
+//   a record (seven of its first nine bytes are hex digits, and a quote follows them on their
+//   line), any byte but blanks and zero bytes from the stop to the next 0x1A, or to the data
+//   start where none comes first;
 // - in a packed file whose data start is unknown, after a byte other than a terminating byte,
 //   any byte but blanks and zero bytes up to the next terminating byte; and after any byte, the
 //   last fields of one of the file's own records that begin anywhere after the stopped line's
@@ -426,9 +426,9 @@ struct Stop_Context {
 //   byte that closes its listing.
 // A line that shows no record (data of no record, a footer after a terminator or zero byte at a
 // line's start) may hold anything, a line end and a 0x1A of its own included (a DOS text, a
-// PNG): only a record's last fields are listing text there. A line begins at the stopped line's start and after every
-// CR or LF; a "#" that begins a line begins a comment through its LF, whatever it holds, and
-// fields are not looked for inside it.
+// PNG): only a record's last fields are listing text there. A line begins at the stopped line's
+// start and after every CR or LF; a "#" that begins a line begins a comment through its LF,
+// whatever it holds, and fields are not looked for inside it.
 class Stop_Judgement {
  public:
   Stop_Judgement(RezByteSource& source, const Stop_Context& context, const RezByteSource::Place& line_start)

@@ -144,7 +144,7 @@ struct RezTextMap {
   // follows it. In a text map only blanks, zero bytes and terminating bytes may follow, up to its
   // end. In a packed file whose data start is known, no record's last fields (its quoted path,
   // offset and size) may begin between the stopped line and the data, and where the stopped line
-  // still shows an id, nothing but blanks and zero bytes may follow up to the next terminating
+  // still shows a record, nothing but blanks and zero bytes may follow up to the next terminating
   // byte or the data (comments that begin a line and bytes that hold no record are no listing
   // text). Where that start is unknown, only blanks and zero bytes may follow a byte other than a
   // terminating byte, up to the next terminating byte, which must come unless a zero byte closed

@@ -364,15 +364,18 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"'O' typed for '0' in the last id and its offset",
        third_spoiled([](std::string r) { return r.replace(4, 1, "O").replace(32, 1, "O"); }), true, 2,
        "at line 3 (byte 94) it holds 'O' where the resource id belongs"},
-      {"spaces over the same two places", third_spoiled([](std::string r) { return r.replace(4, 1, " ").replace(32, 1, " "); }),
-       true, 2, "at line 3 (byte 94) it holds byte 0x20 where the resource id belongs"},
-      {"'p' in the last id and its size", third_spoiled([](std::string r) { return r.replace(4, 1, "p").replace(38, 1, "p"); }),
-       true, 2, "at line 3 (byte 94) it holds 'p' where the resource id belongs"},
+      {"spaces over the same two places",
+       third_spoiled([](std::string r) { return r.replace(4, 1, " ").replace(32, 1, " "); }), true, 2,
+       "at line 3 (byte 94) it holds byte 0x20 where the resource id belongs"},
+      {"'p' in the last id and its size",
+       third_spoiled([](std::string r) { return r.replace(4, 1, "p").replace(38, 1, "p"); }), true, 2,
+       "at line 3 (byte 94) it holds 'p' where the resource id belongs"},
       {"14 zero bytes from the id's eighth byte over the name's closing quote",
        third_spoiled([](std::string r) { return r.replace(7, 14, std::string(14, '\0')); }), true, 2,
        "at line 3 (byte 97) it holds byte 0x00 where the resource id belongs"},
-      {"15 zero bytes from the id's eighth byte", third_spoiled([](std::string r) { return r.replace(7, 15, std::string(15, '\0')); }),
-       true, 2, "at line 3 (byte 97) it holds byte 0x00 where the resource id belongs"},
+      {"15 zero bytes from the id's eighth byte",
+       third_spoiled([](std::string r) { return r.replace(7, 15, std::string(15, '\0')); }), true, 2,
+       "at line 3 (byte 97) it holds byte 0x00 where the resource id belongs"},
       {"16 bytes of 0xFF from the id's eighth byte over the path's opening quote",
        third_spoiled([](std::string r) { return r.replace(7, 16, std::string(16, '\xFF')); }), true, 2,
        "at line 3 (byte 97) it holds byte 0xFF where the resource id belongs"},
@@ -390,13 +393,15 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"no terminator, then data of digits, a line end and a 0x1A",
        own(0x22000001, 90) + "\r\n" + own(0x22000002, 106) + "\r\n" + "12345678 text\r\n\x1A" + "DAT2", true, 2, ""},
       {"no terminator, a commented-out record's DOS text before the first data",
-       own(0x22000001, 136) + "\r\n" + commented + "\r\n" + "Credits for the menu\r\nAdded by the build\r\n\x1A" + "DAT1",
+       own(0x22000001, 136) + "\r\n" + commented + "\r\n" + "Credits for the menu\r\nAdded by the build\r\n\x1A" +
+           "DAT1",
        true, 1, ""},
       {"no terminator, a commented-out record's PNG before the first data",
        own(0x22000001, 109) + "\r\n" + commented + "\r\n" + "\x89PNG\r\n\x1A\n\0\0\0\rIHDR" + "DAT1", true, 1, ""},
       {"terminator, then a footer of digits, a line end and a 0x1A",
        own(0x22000001, 63) + "\r\n\x1A" + "20241212 build\r\n\x1A" + "DAT1", true, 1, ""},
-      {"terminator after a line of spaces and a blank line", own(0x22000001, 52) + "\r\n  \r\n\r\n\x1A" + "DAT1", true, 1, ""},
+      {"terminator after a line of spaces and a blank line", own(0x22000001, 52) + "\r\n  \r\n\r\n\x1A" + "DAT1", true,
+       1, ""},
       // A record's last fields that follow a damaged id are tried after a name's closing quote
       // and any byte, a zero byte included.
       {"a damaged id and a zero byte between the name and the path, no terminator",
@@ -579,7 +584,9 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
     const char* name;
     std::function<bool(const rez_property::Listing&)> fits;
   };
-  auto ends_with = [](const rez_property::Listing& l, char c) { return l.close < l.bytes.size() && l.bytes[l.close] == c; };
+  auto ends_with = [](const rez_property::Listing& l, char c) {
+    return l.close < l.bytes.size() && l.bytes[l.close] == c;
+  };
   const Kind kinds[] = {
       {"own records and a 0x1A", [&](const auto& l) { return l.packed && l.has_own && ends_with(l, '\x1A'); }},
       {"own records and a zero byte", [&](const auto& l) { return l.packed && l.has_own && ends_with(l, '\0'); }},
@@ -590,7 +597,8 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
   const size_t kRuns[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 64, 512};
   for (const Kind& kind : kinds) {
     rez_property::Listing listing;
-    for (uint64_t seed = 1; !(kind.fits(listing) && listing.records.size() >= 3 && listing.records.size() <= 6); ++seed) {
+    auto fits = [&] { return kind.fits(listing) && listing.records.size() >= 3 && listing.records.size() <= 6; };
+    for (uint64_t seed = 1; !fits(); ++seed) {
       rez_property::Draws draws(seed);
       listing = rez_property::Make_Listing(draws);
     }
