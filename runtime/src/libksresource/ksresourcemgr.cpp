@@ -519,8 +519,17 @@ CRezResource* CRezMgr::Get_Resource(uint32_t id, uint32_t type) {
   }
   if (type != kRezType_Any && type != record->type) return nullptr;
   if (record->type >= kRezTypeCount || !m_Handlers[record->type]) return nullptr;
+  // A handler that cannot make the object for want of memory notes what for: said as a load that
+  // runs out is, and nothing is kept, so the next request makes it again. An enclosing load's
+  // note stays its own.
+  const std::string outer_memory = Rez_Take_Out_Of_Memory();
   CRezResource* resource = m_Handlers[record->type]->Create();
-  if (!resource) return nullptr;
+  const std::string memory = Rez_Take_Out_Of_Memory();
+  if (!outer_memory.empty()) Rez_Note_Out_Of_Memory(outer_memory);
+  if (!resource) {
+    if (!memory.empty()) Report_Out_Of_Memory(__LINE__, id, map->File_Name(*record), memory);
+    return nullptr;
+  }
   resource->m_Managed = 1;
   resource->m_Resource_ID = id;
   resource->m_Type = record->type;
