@@ -150,7 +150,17 @@ bool CRezMgr::Init(const char* root) {
   m_Decompress_Buffer = CreateMemoryStream(expand_size);
   m_Prefetch_Initial = prefetch_size;
   m_Decompress_Initial = expand_size;
-  if (!m_Prefetch_Buffer || !m_Decompress_Buffer || !m_Prefetch.Start(this)) {
+  // Without its buffers nothing loads: the start fails saying that memory ran out, not as if the
+  // content could not be opened.
+  std::string short_of;
+  if (!m_Prefetch_Buffer) {
+    short_of = "the resource manager's " + std::to_string(prefetch_size) + "-byte prefetch buffer";
+  } else if (!m_Decompress_Buffer) {
+    short_of = "the resource manager's " + std::to_string(expand_size) + "-byte decompression buffer";
+  }
+  const bool started = short_of.empty() && m_Prefetch.Start(this, &short_of);
+  if (!started) {
+    if (!short_of.empty()) Fail_Start(__LINE__, "memory ran out for %s", short_of.c_str());
     Term_Buffers();
     Free_Maps();
     return false;

@@ -378,6 +378,26 @@ TEST_F(AppFrame, MemoryThatRunsOutWhereNothingCatchesItEndsTheGameInOneLine) {
       ::testing::ExitedWithCode(plat::kOut_Of_Memory_Exit), std::string("(^|\n)") + plat::kOut_Of_Memory_Line + "\n$");
 }
 
+// A start whose resource manager cannot have its buffers says that memory ran out, not that the
+// program may be in the wrong directory or that the content could not be opened.
+TEST_F(AppFrame, AStartWhoseResourceBuffersCannotBeHadSaysMemoryRanOut) {
+  testing::internal::CaptureStderr();
+  Counted_Alloc_Limit(249999);
+  const bool started = harness.Start();
+  Counted_Alloc_Limit(SIZE_MAX);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(harness.Exit_Code(), -1);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], std::string(kRez_Init_Failure_Title) +
+                             "Memory ran out for the resource manager's 250000-byte prefetch buffer.");
+  EXPECT_EQ(Count(said, "Init: memory ran out for the resource manager's 250000-byte prefetch buffer.\n"), 1u)
+      << said;
+  EXPECT_EQ(Count(said, "working directory"), 0u) << said;
+  harness.Shut_Down();
+  EXPECT_TRUE(harness.Start()) << "once the memory is there it starts";
+}
+
 TEST_F(AppFrame, GameCodeDrawsThroughTheDefaultDrawPrim) {
   EXPECT_EQ(g_pDrawPrim, &g_D3DDrawPrim);
 }

@@ -868,6 +868,37 @@ TEST_F(RezDamageTest, AnObjectItsHandlerCannotMakeForWantOfMemoryIsNamedAndLoads
   }
 }
 
+// What the start cannot do without, the manager's buffers and the prefetch loader's pools, is
+// named where memory for it runs out: the start fails saying so, not as if the content could
+// not be opened, and once the memory is there it starts.
+TEST_F(RezDamageTest, AStartWhoseBuffersCannotBeHadSaysMemoryRanOut) {
+  Write_Packed_Set(0, Four());
+  const struct {
+    const char* name;
+    size_t largest_block;
+    int loader_thread;
+    std::string words;
+  } cases[] = {
+      {"prefetch buffer", 249999, 0, "memory ran out for the resource manager's 250000-byte prefetch buffer"},
+      {"decompression buffer", 999999, 0, "memory ran out for the resource manager's 1000000-byte decompression buffer"},
+      {"loader's pool", 4194303, 1, "memory ran out for the prefetch loader's 4194304-byte pool"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RezMgr_Run_Prefetch_LoaderThread.Value = c.loader_thread;
+    Said said;
+    Counted_Alloc_Limit(c.largest_block);
+    const bool started = Init();
+    Counted_Alloc_Limit(SIZE_MAX);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(m_Manager.Init_Failure(), c.words);
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: " + c.words + ".\n"});
+    ASSERT_TRUE(Init());
+    EXPECT_TRUE(m_Manager.Init_Failure().empty());
+    m_Manager.Term();
+  }
+}
+
 // Where memory runs out while a compressed record is expanded, nothing is refused either,
 // wherever it runs out: the compressed bytes read to be expanded, zlib's state, the piece the
 // expansion inflates through, the bytes it expands to. What memory ran out for is named once,
@@ -895,11 +926,11 @@ TEST_F(RezDamageTest, AnExpansionThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
     std::string what;
   };
   const Case cases[] = {
-      {"the compressed bytes", kNoise, 400000, SIZE_MAX, "its " + std::to_string(noise_stored) + " compressed bytes"},
+      {"the compressed bytes", kNoise, SIZE_MAX, 400000, "its " + std::to_string(noise_stored) + " compressed bytes"},
       {"zlib's state", kShort, SIZE_MAX, 7000,
        "the expansion of its " + std::to_string(short_stored) + " compressed bytes"},
       {"the piece", kShort, 200000, SIZE_MAX, "a 262144-byte piece of its expansion"},
-      {"the expanded bytes", kLong, 1500000, SIZE_MAX, "its expansion to 1048576 bytes"},
+      {"the expanded bytes", kLong, SIZE_MAX, 1500000, "its expansion to 1048576 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
