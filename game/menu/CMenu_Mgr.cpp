@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "game/core/CCamera.h"
@@ -155,7 +156,11 @@ bool CMenu_Mgr::Create_Fonts() {
         return false;
       }
     }
-    if (FAILED(D3DXCreateFont(g_pDirect3DDevice, m_Gdi_Fonts[k], &m_Fonts[k]))) return false;
+    const HRESULT made = D3DXCreateFont(g_pDirect3DDevice, m_Gdi_Fonts[k], &m_Fonts[k]);
+    // The menus cannot do without their fonts: where memory for one runs out the game ends
+    // saying so, as it does where the rest of a font's memory runs out.
+    if (made == E_OUTOFMEMORY) throw std::bad_alloc();
+    if (FAILED(made)) return false;
   }
   return true;
 }

@@ -51,6 +51,8 @@ class CMenu_Mgr {
   void Term();
   bool Is_Initialised() const { return m_Initialised; }
 
+  // Makes the fonts not yet made; false when one cannot be. Memory a font cannot be made without
+  // ends the game (std::bad_alloc).
   bool Create_Fonts();
   void Release_Fonts();
   // Every font is present.

@@ -258,7 +258,7 @@ void CMusic_Track::Update() {
 }
 
 void CMusic_Track::Dispatch_Section(CTrack_Section& section, float previous_clock) {
-  std::vector<CTrack_Event>& events = section.events;
+  auto& events = section.events;
   for (size_t i = section.first_pending; i < events.size() && events[i].start <= m_Clock; ++i) {
     CTrack_Event& event = events[i];
     if (previous_clock < event.start && event.start <= m_Clock && !m_Ended) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/memory.h"
 #include "runtime/src/math/math_types.h"
 
 class CWorld_Object;
@@ -29,7 +30,7 @@ struct CTrack_Event {
   uint32_t parameter = 0;  // kind 3: the round flag, written while running
   float start = 0.0f;
   float end = 0.0f;
-  std::vector<CTrack_Point> points;
+  std::vector<CTrack_Point, Counted_Allocator<CTrack_Point>> points;
   uint32_t next_point = 0;
   CWorld_Object* objects[kSlot_Count] = {};
   int32_t slot_ids[kSlot_Count] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -45,7 +46,7 @@ struct CTrack_Event {
 // The events of one section, in order of start, and the first whose end the clock has not
 // yet reached.
 struct CTrack_Section {
-  std::vector<CTrack_Event> events;
+  std::vector<CTrack_Event, Counted_Allocator<CTrack_Event>> events;
   uint32_t first_pending = 0;
 };
 
@@ -90,11 +91,14 @@ class CMusic_Track {
   bool Is_Running() const { return m_Running; }
   bool Is_Paused() const { return m_Paused; }
 
-  // The track file.
+  // The track file. False when it cannot be had; where memory for it ran out (its bytes, its
+  // sections, events or points) it is named as a load that runs out of memory is, once a session,
+  // and read again at the next start.
   bool Load_TrackFile(const uint32_t& id);
   // Reads a track file's bytes into the track; false (the track empty) when they are damaged,
-  // with the cause in error.
-  bool Load_Track_Bytes(const uint8_t* data, size_t size, std::string* error);
+  // with the cause in error, or when memory for what they hold ran out (out_of_memory, when
+  // given, is then true and error says what for: "its 3 sections").
+  bool Load_Track_Bytes(const uint8_t* data, size_t size, std::string* error, bool* out_of_memory = nullptr);
   bool Setup_Lanes();
   void Kill_Light_Walls();
 
@@ -149,7 +153,9 @@ class CMusic_Track {
   float m_Grace_Time = kGrace_Seconds;
   uint32_t m_Lane_Light_Index = 0;
   uint32_t m_Lane_Pair_Index = 0;
-  std::vector<CTrack_Section> m_Sections;
+  // The track file's sections, events and points are counted memory, as the bytes they are
+  // read from: how much they take is the file's to say.
+  std::vector<CTrack_Section, Counted_Allocator<CTrack_Section>> m_Sections;
   float m_Length = 0.0f;
 
  private:

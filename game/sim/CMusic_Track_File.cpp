@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "game/core/CCamera.h"
 #include "game/core/CObject_Pool.h"
@@ -64,6 +66,21 @@ bool Fail(std::string* error, const char* cause) {
   return false;
 }
 
+// Sizes a table of the track by the count its file gives; false where memory for it ran out,
+// with what for in error ("its 3 sections").
+template <class Table>
+bool Size_By_Count(Table& table, uint32_t count, const char* whose, const char* what, std::string* error,
+                   bool& memory_ran_out) {
+  try {
+    table.resize(count);
+  } catch (const std::bad_alloc&) {
+    memory_ran_out = true;
+    if (error) *error = whose + std::to_string(count) + what;
+    return false;
+  }
+  return true;
+}
+
 bool Read_Point(Track_Reader& reader, CTrack_Point& point, std::string* error) {
   if (!reader.U32(point.action) || !reader.F32(point.time) || !reader.U32(point.argument))
     return Fail(error, "the file ends inside a point");
@@ -71,7 +88,7 @@ bool Read_Point(Track_Reader& reader, CTrack_Point& point, std::string* error) {
   return true;
 }
 
-bool Read_Event(Track_Reader& reader, float length, CTrack_Event& event, std::string* error) {
+bool Read_Event(Track_Reader& reader, float length, CTrack_Event& event, std::string* error, bool& memory_ran_out) {
   float start = 0.0f, end = 0.0f;
   uint32_t point_count = 0;
   if (!reader.U32(event.kind) || !reader.U32(event.sub_kind) || !reader.U32(event.parameter) ||
@@ -83,7 +100,7 @@ bool Read_Event(Track_Reader& reader, float length, CTrack_Event& event, std::st
   // An end before the start would never be passed by the walk: the event ends as it starts.
   if (event.end < event.start) event.end = event.start;
   if (!reader.Room_For(point_count, kPoint_Bytes)) return Fail(error, "a point count passes the end of the file");
-  event.points.resize(point_count);
+  if (!Size_By_Count(event.points, point_count, "an event's ", " points", error, memory_ran_out)) return false;
   for (CTrack_Point& point : event.points)
     if (!Read_Point(reader, point, error)) return false;
   std::stable_sort(event.points.begin(), event.points.end(),
@@ -91,30 +108,33 @@ bool Read_Event(Track_Reader& reader, float length, CTrack_Event& event, std::st
   return true;
 }
 
-bool Read_Section(Track_Reader& reader, float length, CTrack_Section& section, std::string* error) {
+bool Read_Section(Track_Reader& reader, float length, CTrack_Section& section, std::string* error,
+                  bool& memory_ran_out) {
   uint32_t event_count = 0;
   if (!reader.U32(event_count)) return Fail(error, "the file ends inside a section");
   if (!reader.Room_For(event_count, kEvent_Bytes)) return Fail(error, "an event count passes the end of the file");
-  section.events.resize(event_count);
+  if (!Size_By_Count(section.events, event_count, "a section's ", " events", error, memory_ran_out)) return false;
   for (CTrack_Event& event : section.events)
-    if (!Read_Event(reader, length, event, error)) return false;
+    if (!Read_Event(reader, length, event, error, memory_ran_out)) return false;
   // The walk stops at the first event ahead of the clock, so the events go in order of start.
   std::stable_sort(section.events.begin(), section.events.end(),
                    [](const CTrack_Event& a, const CTrack_Event& b) { return a.start < b.start; });
   return true;
 }
 
-// The bytes of the record the stream stands at: its size, or the rest of its file.
-bool Read_Record(CStream* stream, const RezRecord& record, std::vector<uint8_t>& bytes) {
-  uint32_t size = record.size;
+// The bytes of a track file, in counted memory: how many is its listing's to say.
+using Track_Bytes = std::vector<uint8_t, Counted_Allocator<uint8_t>>;
+
+// The size of the record the stream stands at: its size, or the rest of its file; false when it
+// cannot be told or is more than any track file.
+bool Record_Size(CStream* stream, const RezRecord& record, uint32_t& size) {
+  size = record.size;
   if (size == kRezSizeToEnd) {
     uint32_t file_length = 0;
     if (!stream->GetLen(&file_length) || file_length < record.offset) return false;
     size = file_length - record.offset;
   }
-  if (size > kMax_File_Bytes) return false;
-  bytes.resize(size);
-  return size == 0 || stream->Read(bytes.data(), size) == size;
+  return size <= kMax_File_Bytes;
 }
 
 }  // namespace
@@ -131,15 +151,26 @@ bool CMusic_Track::Load_TrackFile(const uint32_t& id) {
   const RezRecord found = *record;
   CStream* stream = g_pRezMgr->OpenRawFile(id);
   if (!stream) return false;
-  std::vector<uint8_t> bytes;
-  const bool read = Read_Record(stream, found, bytes);
+  Track_Bytes bytes;
+  uint32_t size = 0;
+  std::string error;
+  bool memory_ran_out = false;
+  const bool read = Record_Size(stream, found, size) &&
+                    Size_By_Count(bytes, size, "its ", " bytes", &error, memory_ran_out) &&
+                    (size == 0 || stream->Read(bytes.data(), size) == size);
   g_pRezMgr->CloseRawFile(id, stream);
+  const bool loaded = read && Load_Track_Bytes(bytes.data(), bytes.size(), &error, &memory_ran_out);
+  if (loaded) return true;
+  // Memory that runs out is no fault of the file: the run does not start, the file is named as a
+  // sound whose memory ran out is (once a session), and it is read again at the next start.
+  if (memory_ran_out) {
+    g_pRezMgr->Report_Out_Of_Memory(id, error);
+    return false;
+  }
   if (!read) {
     Show_Message("Load_TrackFile: Error - Unreadable track file (0x%08x)", id);
     return false;
   }
-  std::string error;
-  if (Load_Track_Bytes(bytes.data(), bytes.size(), &error)) return true;
   if (error == "Invalid File Version")
     Show_Message("Load_TrackFile: Error - Invalid File Version");
   else
@@ -147,7 +178,8 @@ bool CMusic_Track::Load_TrackFile(const uint32_t& id) {
   return false;
 }
 
-bool CMusic_Track::Load_Track_Bytes(const uint8_t* data, size_t size, std::string* error) {
+bool CMusic_Track::Load_Track_Bytes(const uint8_t* data, size_t size, std::string* error, bool* out_of_memory) {
+  if (out_of_memory) *out_of_memory = false;
   Track_Reader reader(data, data ? size : 0);
   uint32_t version = 0;
   if (!reader.U32(version)) return Fail(error, "the file ends inside its header");
@@ -164,9 +196,13 @@ bool CMusic_Track::Load_Track_Bytes(const uint8_t* data, size_t size, std::strin
   if (!std::isfinite(length) || length <= 0.0f) return Fail(error, "the track's length is not a positive number");
   if (!reader.Room_For(section_count, kSection_Bytes))
     return Fail(error, "the section count passes the end of the file");
-  std::vector<CTrack_Section> sections(section_count);
-  for (CTrack_Section& section : sections)
-    if (!Read_Section(reader, length, section, error)) return false;
+  std::vector<CTrack_Section, Counted_Allocator<CTrack_Section>> sections;
+  bool memory_ran_out = false;
+  bool read = Size_By_Count(sections, section_count, "its ", " sections", error, memory_ran_out);
+  for (size_t i = 0; read && i < sections.size(); ++i)
+    read = Read_Section(reader, length, sections[i], error, memory_ran_out);
+  if (out_of_memory) *out_of_memory = memory_ran_out;
+  if (!read) return false;
   m_Track_Mode = static_cast<int32_t>(mode);
   m_Lane_Count = lanes;
   m_Length = length;

@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+// A P8 level's copy, made with the texture: where it cannot be had the texture cannot be made.
+BYTE* New_Copy(size_t size) {
+  void* bytes = Uncounted_Alloc(size);
+  if (!bytes) throw std::bad_alloc();
+  return static_cast<BYTE*>(bytes);
+}
+
+}  // namespace
+
 UINT GLTextureStorage::FullChainLength(UINT width, UINT height, UINT depth) {
   UINT levels = 1;
   while (width > 1 || height > 1 || depth > 1) {
@@ -61,7 +72,7 @@ void GLTextureStorage::Allocate() {
     }
     for (UINT face = 0; face < FaceCount(); ++face) {
       if (lockable) {
-        if (format_->format == D3DFMT_P8) At(face, level).bytes.reset(new BYTE[bytes]);
+        if (format_->format == D3DFMT_P8) At(face, level).bytes.reset(New_Copy(bytes));
         At(face, level).size = bytes;
       }
       if (compressed) {
@@ -100,7 +111,7 @@ HRESULT GLTextureStorage::Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, co
     offset = row * pitch + column_bytes;
   }
   MakeCopy(face, level);
-  if (!l.bytes) return D3DERR_OUTOFVIDEOMEMORY;
+  if (!l.bytes) return E_OUTOFMEMORY;
   l.locked = true;
   l.read_only = (flags & D3DLOCK_READONLY) != 0;
   locked->Pitch = static_cast<INT>(pitch);
@@ -135,7 +146,7 @@ HRESULT GLTextureStorage::UploadFrom(UINT face, UINT level, const void* pixels, 
 
 void GLTextureStorage::MakeCopy(UINT face, UINT level) {
   Level& l = At(face, level);
-  if (!l.bytes) l.bytes.reset(new (std::nothrow) BYTE[l.size]);
+  if (!l.bytes) l.bytes.reset(static_cast<BYTE*>(Uncounted_Alloc(l.size)));
   if (!l.bytes || !l.only_in_gl || !name_) return;
   l.only_in_gl = false;
   glBindTexture(shape_.target, name_);

@@ -10,6 +10,7 @@
 
 #include "platform/d3d/gl_api.h"
 #include "platform/d3d/gl_pixel_format.h"
+#include "platform/system/memory.h"
 
 class GLTextureStorage {
  public:
@@ -46,7 +47,7 @@ class GLTextureStorage {
   UINT LevelBytes(UINT level) const;
 
   // Locks a level of a face (a rectangle of it, or the whole). Render targets and volumes have
-  // no system copy and cannot be locked.
+  // no system copy and cannot be locked. E_OUTOFMEMORY where memory for the copy cannot be had.
   HRESULT Lock(UINT face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
   // Unlocks it; unless the lock was read-only the level reaches OpenGL (a P8 level at its next
   // draw).
@@ -67,10 +68,15 @@ class GLTextureStorage {
   bool DefineMissingLevels();
 
  private:
+  // The copies are left out of the counted memory (the texture manager counts a texture's
+  // device memory itself), but the tests' limits reach them.
+  struct Copy_Release {
+    void operator()(BYTE* bytes) const noexcept { Uncounted_Free(bytes); }
+  };
   struct Level {
     // As with Direct3D, a new level's contents are undefined: the copy is not cleared. It is
     // made at the level's first lock (at once for P8, whose indices are expanded at draws).
-    std::unique_ptr<BYTE[]> bytes;
+    std::unique_ptr<BYTE[], Copy_Release> bytes;
     size_t size = 0;
     bool locked = false;
     bool read_only = false;

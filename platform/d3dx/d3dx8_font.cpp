@@ -102,7 +102,8 @@ class Font final : public ID3DXFont {
     return left;
   }
 
-  bool Build_Atlas();
+  // D3D_OK, or why the glyphs' texture cannot be made (E_OUTOFMEMORY where its memory ran out).
+  HRESULT Build_Atlas();
   INT DrawText(const char* text, INT count, RECT* rect, DWORD format, D3DCOLOR color) override;
 
  private:
@@ -147,9 +148,9 @@ std::vector<Bitmap> Font::Render_Glyphs() {
   return bitmaps;
 }
 
-bool Font::Build_Atlas() {
-  if (!m_Face->ft) return true;  // test metrics: nothing is drawn
-  if (!m_Device) return false;
+HRESULT Font::Build_Atlas() {
+  if (!m_Face->ft) return D3D_OK;  // test metrics: nothing is drawn
+  if (!m_Device) return D3DERR_INVALIDCALL;
   std::vector<Bitmap> bitmaps = Render_Glyphs();
   // Shelf packing with one pixel of space around each glyph; the first cell is the white area.
   const int row_height = m_Face->cell_height + 2;
@@ -173,12 +174,12 @@ bool Font::Build_Atlas() {
     if (height <= width || width >= 4096) break;
     width *= 2;
   }
-  if (height > 4096) return false;
+  if (height > 4096) return D3DERR_INVALIDCALL;
   if (FAILED(m_Device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
                                      D3DPOOL_MANAGED, &m_Atlas)))
-    return false;
+    return D3DERR_INVALIDCALL;
   D3DLOCKED_RECT locked{};
-  if (FAILED(m_Atlas->LockRect(0, &locked, nullptr, 0))) return false;
+  if (const HRESULT hr = m_Atlas->LockRect(0, &locked, nullptr, 0); FAILED(hr)) return hr;
   auto* base = static_cast<uint8_t*>(locked.pBits);
   for (int row = 0; row < height; ++row) {
     auto* line = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(row) * locked.Pitch);
@@ -210,7 +211,7 @@ bool Font::Build_Atlas() {
                   bitmap.height};
   }
   m_Atlas->UnlockRect(0);
-  return true;
+  return D3D_OK;
 }
 
 void Font::Emit_Quad(std::vector<Font_Vertex>& vertices, float x, float y, float w, float h, const Glyph& glyph,
@@ -300,9 +301,9 @@ HRESULT D3DXCreateFont(IDirect3DDevice8* device, HFONT font, ID3DXFont** result)
   *result = nullptr;
   if (!font || !font->face) return D3DERR_INVALIDCALL;
   auto* made = new Font(device, font->face);
-  if (!made->Build_Atlas()) {
+  if (const HRESULT built = made->Build_Atlas(); FAILED(built)) {
     made->Release();
-    return D3DERR_INVALIDCALL;
+    return built == E_OUTOFMEMORY ? E_OUTOFMEMORY : D3DERR_INVALIDCALL;
   }
   *result = made;
   return D3D_OK;

@@ -56,6 +56,7 @@ class ID3DXFont : public IUnknown {
 };
 
 // A D3DX font of the same face and size as the GDI font, drawing through the device.
+// E_OUTOFMEMORY where memory for its glyphs' texture cannot be had.
 HRESULT D3DXCreateFont(IDirect3DDevice8* device, HFONT font, ID3DXFont** result);
 
 // Test seams.

@@ -133,6 +133,10 @@ void Counted_Free(void* block) {
   std::free(Header_Of(block));
 }
 
+void* Uncounted_Alloc(size_t size) { return Refused(size) ? nullptr : std::malloc(size == 0 ? 1 : size); }
+
+void Uncounted_Free(void* block) { std::free(block); }
+
 namespace plat {
 
 void Watch_Sdl_Allocations() {

@@ -11,18 +11,24 @@ extern std::atomic<int64_t> g_Total_Mem_Allocated;
 
 // Null when the memory cannot be had; nothing is counted then.
 void* Counted_Alloc(size_t size);
-// For tests of what runs out of memory: blocks larger than `size`, counted ones and SDL's own,
-// cannot be had until another limit is set (SIZE_MAX, the start: none is refused).
+// For tests of what runs out of memory: blocks larger than `size`, counted ones, uncounted ones
+// and SDL's own, cannot be had until another limit is set (SIZE_MAX, the start: none is refused).
 void Counted_Alloc_Limit(size_t size);
 // For tests that make one allocation after another run out: the n-th allocation from now on
-// (1: the next one), counted or SDL's, cannot be had; 0 makes none fail. Pending is true while
-// that allocation has not come yet.
+// (1: the next one), counted, uncounted or SDL's, cannot be had; 0 makes none fail. Pending is
+// true while that allocation has not come yet.
 void Counted_Alloc_Fail_Nth(uint64_t n);
 bool Counted_Alloc_Nth_Pending();
 // Accepts null. Subtracts the block's size as it was allocated.
 void Counted_Free(void* block);
 // The size the block was allocated with (0 for null).
 size_t Counted_Size(const void* block);
+
+// A block left out of g_Total_Mem_Allocated, for memory its owner counts in its own way (a
+// texture's system copy, which the texture manager counts as the device's), that the tests'
+// limits reach all the same. Null when it cannot be had. Released with Uncounted_Free.
+void* Uncounted_Alloc(size_t size);
+void Uncounted_Free(void* block);
 
 namespace plat {
 

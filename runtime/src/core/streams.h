@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system/files.h"
+#include "platform/system/memory.h"
 
 class CStream {
  public:
@@ -83,8 +84,8 @@ class CMemoryStream : public CStream {
   bool EnsureSize(uint64_t size);
 
  private:
-
-  std::vector<uint8_t> m_Block;
+  // Counted memory, as every block a load takes: the tests' memory limits reach it.
+  std::vector<uint8_t, Counted_Allocator<uint8_t>> m_Block;
   uint32_t m_Pos = 0;
   bool m_Error = false;
 };

@@ -150,7 +150,17 @@ bool CRezMgr::Init(const char* root) {
   m_Decompress_Buffer = CreateMemoryStream(expand_size);
   m_Prefetch_Initial = prefetch_size;
   m_Decompress_Initial = expand_size;
-  if (!m_Prefetch_Buffer || !m_Decompress_Buffer || !m_Prefetch.Start(this)) {
+  // Without its buffers nothing loads: the start fails saying that memory ran out, not as if the
+  // content could not be opened.
+  std::string short_of;
+  if (!m_Prefetch_Buffer) {
+    short_of = "the resource manager's " + std::to_string(prefetch_size) + "-byte prefetch buffer";
+  } else if (!m_Decompress_Buffer) {
+    short_of = "the resource manager's " + std::to_string(expand_size) + "-byte decompression buffer";
+  }
+  const bool started = short_of.empty() && m_Prefetch.Start(this, &short_of);
+  if (!started) {
+    if (!short_of.empty()) Fail_Start(__LINE__, "memory ran out for %s", short_of.c_str());
     Term_Buffers();
     Free_Maps();
     return false;
@@ -519,8 +529,17 @@ CRezResource* CRezMgr::Get_Resource(uint32_t id, uint32_t type) {
   }
   if (type != kRezType_Any && type != record->type) return nullptr;
   if (record->type >= kRezTypeCount || !m_Handlers[record->type]) return nullptr;
+  // A handler that cannot make the object for want of memory notes what for: said as a load that
+  // runs out is, and nothing is kept, so the next request makes it again. An enclosing load's
+  // note stays its own.
+  const std::string outer_memory = Rez_Take_Out_Of_Memory();
   CRezResource* resource = m_Handlers[record->type]->Create();
-  if (!resource) return nullptr;
+  const std::string memory = Rez_Take_Out_Of_Memory();
+  if (!outer_memory.empty()) Rez_Note_Out_Of_Memory(outer_memory);
+  if (!resource) {
+    if (!memory.empty()) Report_Out_Of_Memory(__LINE__, id, map->File_Name(*record), memory);
+    return nullptr;
+  }
   resource->m_Managed = 1;
   resource->m_Resource_ID = id;
   resource->m_Type = record->type;

@@ -71,7 +71,8 @@ class CRezMgr {
   bool SetTypeHandler(uint32_t type, CRezTypeHandler* handler);
 
   // The shared resource object of an id (type 0 accepts any type), loaded on first request;
-  // null when the id is unknown, of another type or cannot be loaded.
+  // null when the id is unknown, of another type or cannot be loaded. Where memory for its object
+  // or its load runs out it is named so and read again at the next request.
   CRezResource* Get_Resource(uint32_t id, uint32_t type);
   // Takes the resource out of the table and destroys it through its type's handler.
   void FreeResource(uint32_t id);

@@ -33,7 +33,7 @@ CRezPrefetch::CRezPrefetch() = default;
 
 CRezPrefetch::~CRezPrefetch() { Stop(); }
 
-bool CRezPrefetch::Init_Pool(CRezChunkPool& pool) {
+bool CRezPrefetch::Init_Pool(CRezChunkPool& pool, bool& memory_ran_out) {
   int32_t size = RezMgr_Prefetch_MemStream_Chunk_Size.Value;
   int32_t count = RezMgr_Prefetch_MemStream_Chunk_Count.Value;
   if (size <= 0 || count <= 0 || uint64_t(size) * uint64_t(count) > 0x7FFFFFFFu) return false;
@@ -51,6 +51,7 @@ bool CRezPrefetch::Init_Pool(CRezChunkPool& pool) {
     pool.m_Spare_Runs = &pool.m_Run_Records[i];
   }
   pool.m_Stream = CreateMemoryStream(static_cast<uint32_t>(pool.Capacity()));
+  memory_ran_out = pool.m_Stream == nullptr;
   return pool.m_Stream != nullptr;
 }
 
@@ -61,11 +62,15 @@ void CRezPrefetch::Free_Pool(CRezChunkPool& pool) {
   pool.m_Free_Runs = pool.m_Used_Runs = pool.m_Spare_Runs = nullptr;
 }
 
-bool CRezPrefetch::Start(CRezMgr* manager) {
+bool CRezPrefetch::Start(CRezMgr* manager, std::string* short_of) {
   m_Manager = manager;
   if (RezMgr_Run_Prefetch_LoaderThread.Value == 0) return true;
   for (int i = 0; i < kPoolCount; ++i) {
-    if (!Init_Pool(m_Pools[i])) {
+    bool memory_ran_out = false;
+    if (!Init_Pool(m_Pools[i], memory_ran_out)) {
+      if (short_of && memory_ran_out) {
+        *short_of = "the prefetch loader's " + std::to_string(m_Pools[i].Capacity()) + "-byte pool";
+      }
       for (CRezChunkPool& pool : m_Pools) Free_Pool(pool);
       return false;
     }

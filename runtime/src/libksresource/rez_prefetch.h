@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/system/event.h"
@@ -79,8 +80,9 @@ class CRezPrefetch {
   ~CRezPrefetch();
 
   // Allocates the pools and starts the loader thread (unless RezMgr_Run_Prefetch_LoaderThread
-  // is 0). False when the pools or the thread cannot be had.
-  bool Start(CRezMgr* manager);
+  // is 0). False when the pools or the thread cannot be had; where memory for a pool ran out,
+  // `short_of` (when given) says what for ("the prefetch loader's 4194304-byte pool").
+  bool Start(CRezMgr* manager, std::string* short_of = nullptr);
   // Stops and joins the loader thread and frees the pools.
   void Stop();
   bool Is_Running() const { return m_Running; }
@@ -120,7 +122,9 @@ class CRezPrefetch {
 
   void Loop();
   void Serve(CRezRequest* request);
-  bool Init_Pool(CRezChunkPool& pool);
+  // False when the console's sizes are not usable, or (memory_ran_out) when the pool's stream
+  // cannot be had.
+  bool Init_Pool(CRezChunkPool& pool, bool& memory_ran_out);
   void Free_Pool(CRezChunkPool& pool);
   CRezRun* Allocate_In_Pool(int index, uint32_t chunks);
   CRezRun* First_Fit(CRezChunkPool& pool, uint32_t chunks);

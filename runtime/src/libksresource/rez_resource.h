@@ -78,7 +78,9 @@ struct RezExpansionBound {
 class CRezTypeHandler {
  public:
   virtual ~CRezTypeHandler() = default;
-  // A new resource of the handler's type, or null.
+  // A new resource of the handler's type, or null. Where memory for it cannot be had the
+  // handler says for what (Rez_Note_Out_Of_Memory: "its 72-byte sample"), and the request names
+  // it as a load that runs out of memory.
   virtual CRezResource* Create() = 0;
   virtual void Destroy(CRezResource* resource) = 0;
   // How many expanded bytes a compressed resource of this type can hold, told from the first

@@ -1,9 +1,6 @@
 #include "runtime/src/sound/sound_mgr.h"
 
-#include <string>
-
 #include "runtime/src/libksresource/ksresourcemgr.h"
-#include "runtime/src/libksresource/rez_report.h"
 #include "runtime/src/sound/sound_sample.h"
 
 CSoundMgr* g_pSoundMgr = nullptr;
@@ -39,7 +36,6 @@ bool CSoundMgr::Preload(const uint32_t* id, const uint32_t* max_voices) {
   if (!m_Initialised) return false;
   CSoundSample*& entry = m_Samples[*id];
   if (entry || m_Unreadable.count(*id) > 0) return true;
-  Rez_Take_Out_Of_Memory();  // a note left from an earlier load is not this one's
   CRezResource* resource = g_pRezMgr ? g_pRezMgr->Get_Resource(*id, kRezType_Sound) : nullptr;
   // An id already loaded as another type comes back as that type: it is no sample.
   CSoundSample* sample = dynamic_cast<CSoundSample*>(resource);
@@ -50,10 +46,6 @@ bool CSoundMgr::Preload(const uint32_t* id, const uint32_t* max_voices) {
       Release(sample);
       sample = nullptr;
     }
-  } else if (const std::string memory = Rez_Take_Out_Of_Memory(); g_pRezMgr && !memory.empty()) {
-    // The sample itself could not be made (the handler noted it): said as a load that runs
-    // out of memory is, and read again at the next request.
-    g_pRezMgr->Report_Out_Of_Memory(*id, memory);
   } else if (g_pRezMgr && g_pRezMgr->Bytes_Refused(*id)) {
     // Its bytes were refused (and named): reading them again at every request would only cost
     // the same again.

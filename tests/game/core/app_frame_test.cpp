@@ -25,6 +25,8 @@
 #include "platform/window/cursor.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "runtime/src/libksresource/ksresourcemgr.h"
+#include "runtime/src/libksresource/rez_prefetch.h"
 #include "runtime/src/render/sys/pc/d3d_drawprim.h"
 #include "runtime/src/render/sys/pc/d3d_renderdevice.h"
 #include "runtime/src/render/sys/pc/render_state_warm_up.h"
@@ -376,6 +378,47 @@ TEST_F(AppFrame, MemoryThatRunsOutWhereNothingCatchesItEndsTheGameInOneLine) {
         Run_Out_Where_No_Exception_May_Pass();
       },
       ::testing::ExitedWithCode(plat::kOut_Of_Memory_Exit), std::string("(^|\n)") + plat::kOut_Of_Memory_Line + "\n$");
+}
+
+// As the program's main runs it: nothing catches what leaves the start.
+void Start_With_Nothing_Catching(vt_test::Game_Harness& harness) noexcept { harness.Start(); }
+
+// The menus' fonts are what the game cannot do without: a start where memory for a font's glyph
+// texture runs out ends in the same one line, not in "Could not initialize world".
+TEST_F(AppFrame, AStartWhoseFontMemoryRunsOutEndsTheGameInOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The manager's buffers start small and its loader is off, so that the first block of
+        // more than 64 KB the start cannot do without is a font's glyph texture (at least 256 x 64
+        // pixels of 4 bytes); the sounds and textures that ask for more have their way back.
+        RezMgr_Prefetch_Buffer_Size.Value = 1000;
+        RezMgr_UnCompress_Buffer_Size.Value = 1000;
+        RezMgr_Run_Prefetch_LoaderThread.Value = 0;
+        Counted_Alloc_Limit(65535);
+        Start_With_Nothing_Catching(harness);
+      },
+      ::testing::ExitedWithCode(plat::kOut_Of_Memory_Exit), std::string("(^|\n)") + plat::kOut_Of_Memory_Line + "\n$");
+}
+
+// A start whose resource manager cannot have its buffers says that memory ran out, not that the
+// program may be in the wrong directory or that the content could not be opened.
+TEST_F(AppFrame, AStartWhoseResourceBuffersCannotBeHadSaysMemoryRanOut) {
+  testing::internal::CaptureStderr();
+  Counted_Alloc_Limit(249999);
+  const bool started = harness.Start();
+  Counted_Alloc_Limit(SIZE_MAX);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(harness.Exit_Code(), -1);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], std::string(kRez_Init_Failure_Title) +
+                             "Memory ran out for the resource manager's 250000-byte prefetch buffer.");
+  EXPECT_EQ(Count(said, "Init: memory ran out for the resource manager's 250000-byte prefetch buffer.\n"), 1u)
+      << said;
+  EXPECT_EQ(Count(said, "working directory"), 0u) << said;
+  harness.Shut_Down();
+  EXPECT_TRUE(harness.Start()) << "once the memory is there it starts";
 }
 
 TEST_F(AppFrame, GameCodeDrawsThroughTheDefaultDrawPrim) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3dx/d3dx8_font.h"
+#include "platform/system/memory.h"
 #include "tests/platform/d3d/d3d_test_device.h"
 
 namespace {
@@ -151,6 +152,19 @@ TEST_F(D3DXFontTest, PrefixesUnderlineAndHideTheAmpersand) {
   const Ink underlined = Ink_Box(after, 55, 120);
   EXPECT_NEAR(underlined.left, plain.left, 1) << "the lone ampersand is hidden";
   EXPECT_GT(underlined.bottom - 60, plain.bottom + 1) << "and the next letter is underlined";
+}
+
+// Where memory for the copy of the glyphs' texture cannot be had the font is not made and says
+// so (E_OUTOFMEMORY, not a refusal of the font); once the memory is there it is made.
+TEST_F(D3DXFontTest, AFontWhoseGlyphTextureMemoryRunsOutIsOutOfMemory) {
+  ID3DXFont* font = reinterpret_cast<ID3DXFont*>(1);
+  Counted_Alloc_Limit(65535);  // less than any glyph texture: at least 256 x 64 pixels of 4 bytes
+  const HRESULT made = D3DXCreateFont(device_, font_, &font);
+  Counted_Alloc_Limit(SIZE_MAX);
+  EXPECT_EQ(made, E_OUTOFMEMORY);
+  EXPECT_EQ(font, nullptr);
+  ASSERT_EQ(D3DXCreateFont(device_, font_, &font), D3D_OK);
+  font->Release();
 }
 
 TEST_F(D3DXFontTest, DrawingPutsBackTheDeviceStates) {

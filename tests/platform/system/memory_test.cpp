@@ -122,6 +122,31 @@ TEST(CountedMemory, TheNthAllocationCountedOrSdlsIsTheOneThatFails) {
   SDL_free(small);
 }
 
+// An uncounted block stays out of the count, but the tests' limits reach it as they reach a
+// counted one: the largest block and the n-th allocation.
+TEST(CountedMemory, AnUncountedBlockIsLeftOutOfTheCountButNotOutOfTheLimits) {
+  const int64_t start = g_Total_Mem_Allocated.load();
+  void* block = Uncounted_Alloc(100000);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0xAB, 100000);
+  EXPECT_EQ(g_Total_Mem_Allocated.load(), start);
+  Uncounted_Free(block);
+  Counted_Alloc_Limit(99999);
+  EXPECT_EQ(Uncounted_Alloc(100000), nullptr);
+  Counted_Alloc_Limit(SIZE_MAX);
+  Counted_Alloc_Fail_Nth(2);
+  void* first = Uncounted_Alloc(16);
+  void* second = Counted_Alloc(16);
+  void* third = Uncounted_Alloc(16);
+  Counted_Alloc_Fail_Nth(0);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  Uncounted_Free(first);
+  Uncounted_Free(third);
+  EXPECT_EQ(g_Total_Mem_Allocated.load(), start);
+}
+
 void Throw_Bad_Alloc() { throw std::bad_alloc(); }
 void Run_Out_On_A_Thread() { std::thread(Throw_Bad_Alloc).join(); }
 void Run_Out_Where_No_Exception_May_Pass() noexcept { Throw_Bad_Alloc(); }

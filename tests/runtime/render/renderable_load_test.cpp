@@ -7,7 +7,10 @@
 #include <functional>
 
 #include "platform/d3d/d3d8.h"
+#include "platform/system/debug.h"
+#include "platform/system/memory.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
+#include "runtime/src/libksresource/rez_prefetch.h"
 #include "runtime/src/render/sys/pc/buffered_mesh.h"
 #include "runtime/src/render/sys/pc/d3d_renderobjects.h"
 #include "runtime/src/render/sys/pc/mesh_vertex_format.h"
@@ -286,9 +289,14 @@ class RenderableResourceTest : public RenderableLoadTest {
     ASSERT_TRUE(writers::BuildPackedSet(0, records, files));
     for (const writers::OutFile& file : files)
       ASSERT_TRUE(writers::WriteWholeFile(writers::JoinPath(m_Dir, file.path), file.bytes));
-    // The service asks the program's one resource manager.
+    // The service asks the program's one resource manager; without the prefetch loader, whose
+    // thread would take allocations of its own while a test makes them run out.
     ASSERT_NE(g_pRezMgr, nullptr);
-    ASSERT_TRUE(g_pRezMgr->Init((m_Dir + "/").c_str()));
+    const int32_t loader = RezMgr_Run_Prefetch_LoaderThread.Value;
+    RezMgr_Run_Prefetch_LoaderThread.Value = 0;
+    const bool started = g_pRezMgr->Init((m_Dir + "/").c_str());
+    RezMgr_Run_Prefetch_LoaderThread.Value = loader;
+    ASSERT_TRUE(started);
     g_pRezMgr->SetTypeHandler(kRezType_RenderObject, &g_RenderableFactory);
   }
   void TearDown() override {
@@ -318,6 +326,31 @@ TEST_F(RenderableResourceTest, SameIdIsSharedAndFreedAtTheLastRelease) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetRefCount(), 1);
   g_pRenderObjects->ReleaseRenderObject(again);
+}
+
+// Where memory for the renderable object itself runs out, it is not loaded and is named as a load
+// that runs out of memory is, with the object's size, once a session; asked for again once the
+// memory is there, it loads.
+TEST_F(RenderableResourceTest, ARenderableWhoseObjectMemoryRanOutForIsNamedAndLoadsWhenAskedAgain) {
+  std::vector<std::string> errors;
+  plat::Set_Error_Recorder([&](const std::string& text) { errors.push_back(text); });
+  const uint32_t id = 0x22000000;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Counted_Alloc_Fail_Nth(1);  // the first allocation of a request is its object
+    EXPECT_EQ(g_pRenderObjects->GetRenderObject(id), nullptr);
+    EXPECT_FALSE(Counted_Alloc_Nth_Pending());
+    Counted_Alloc_Fail_Nth(0);
+  }
+  plat::Set_Error_Recorder(nullptr);
+  EXPECT_EQ(errors, std::vector<std::string>{"Allocate_Resource: Resource ID (22000000) in " + m_Dir +
+                                             "/packed_rezmap_0.pck was not loaded: memory ran out for its " +
+                                             std::to_string(sizeof(CRenderableObject)) + "-byte renderable.\n"});
+  EXPECT_FALSE(g_pRezMgr->Bytes_Refused(id));
+  EXPECT_EQ(ObjectsInDeviceList(), 0);
+  CRenderableObject* renderable = g_pRenderObjects->GetRenderObject(id);
+  ASSERT_NE(renderable, nullptr);
+  EXPECT_EQ(ObjectsInDeviceList(), 1);
+  g_pRenderObjects->ReleaseRenderObject(renderable);
 }
 
 TEST_F(RenderableResourceTest, UnknownIdsAndRejectedTypesGiveNull) {

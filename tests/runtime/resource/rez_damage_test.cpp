@@ -15,6 +15,7 @@
 #include "platform/system/memory.h"
 #include "runtime/src/libksresource/rez_report.h"
 #include "runtime/src/libkstexture/sys/pc/texture_data.h"
+#include "runtime/src/render/sys/pc/d3d_renderstyle.h"
 #include "runtime/src/render/sys/pc/d3d_renderstyles.h"
 #include "runtime/src/render/sys/pc/renderable_object.h"
 #include "runtime/src/sound/sound_sample.h"
@@ -825,6 +826,79 @@ TEST_F(RezDamageTest, ALoaderThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
   }
 }
 
+// Where memory for the object a kind's handler makes runs out, the resource is not loaded and is
+// named as a loader that runs out is, with the object's size; nothing is taken for refused, and
+// asked for again once the memory is there, it loads. Each handler the game installs that needs
+// no device (a renderable's needs one: its case is with the render tests).
+TEST_F(RezDamageTest, AnObjectItsHandlerCannotMakeForWantOfMemoryIsNamedAndLoadsWhenAskedAgain) {
+  Write_Packed_Set(0, {Record(0x22000001, 1, "sty/a", Pattern(300, 4)),
+                       Record(0x22000002, 2, "tex/b", One_Colour_Texture(18, 8, 8, 0xFF0000FF)),
+                       Record(0x22000003, 3, "snd/c", Silent_Sound(100))});
+  const struct {
+    uint32_t id;
+    uint32_t type;
+    std::string what;
+  } cases[] = {
+      {0x22000001, kRezType_RenderStyle, "its " + std::to_string(sizeof(CD3DRenderStyle)) + "-byte render style"},
+      {0x22000002, kRezType_Texture, "its " + std::to_string(sizeof(CTextureData)) + "-byte texture"},
+      {0x22000003, kRezType_Sound, "its " + std::to_string(sizeof(CSoundSample)) + "-byte sample"},
+  };
+  Said said;
+  ASSERT_TRUE(Init());
+  Install_Kind_Loaders(m_Manager);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    said.Clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Counted_Alloc_Fail_Nth(1);  // the first allocation of a request is its object
+      EXPECT_EQ(m_Manager.Get_Resource(c.id, c.type), nullptr);
+      EXPECT_FALSE(Counted_Alloc_Nth_Pending());
+      Counted_Alloc_Fail_Nth(0);
+    }
+    EXPECT_EQ(m_Manager.Find_Loaded(c.id), nullptr);
+    EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
+    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +
+                             "packed_rezmap_0.pck was not loaded: memory ran out for " + c.what + ".\n";
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
+    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+    CRezResource* loaded = m_Manager.Get_Resource(c.id, c.type);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_Type, c.type);
+    m_Manager.FreeResource(c.id);
+  }
+}
+
+// What the start cannot do without, the manager's buffers and the prefetch loader's pools, is
+// named where memory for it runs out: the start fails saying so, not as if the content could
+// not be opened, and once the memory is there it starts.
+TEST_F(RezDamageTest, AStartWhoseBuffersCannotBeHadSaysMemoryRanOut) {
+  Write_Packed_Set(0, Four());
+  const struct {
+    const char* name;
+    size_t largest_block;
+    int loader_thread;
+    std::string words;
+  } cases[] = {
+      {"prefetch buffer", 249999, 0, "memory ran out for the resource manager's 250000-byte prefetch buffer"},
+      {"decompression buffer", 999999, 0, "memory ran out for the resource manager's 1000000-byte decompression buffer"},
+      {"loader's pool", 4194303, 1, "memory ran out for the prefetch loader's 4194304-byte pool"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RezMgr_Run_Prefetch_LoaderThread.Value = c.loader_thread;
+    Said said;
+    Counted_Alloc_Limit(c.largest_block);
+    const bool started = Init();
+    Counted_Alloc_Limit(SIZE_MAX);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(m_Manager.Init_Failure(), c.words);
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: " + c.words + ".\n"});
+    ASSERT_TRUE(Init());
+    EXPECT_TRUE(m_Manager.Init_Failure().empty());
+    m_Manager.Term();
+  }
+}
+
 // Where memory runs out while a compressed record is expanded, nothing is refused either,
 // wherever it runs out: the compressed bytes read to be expanded, zlib's state, the piece the
 // expansion inflates through, the bytes it expands to. What memory ran out for is named once,
@@ -852,11 +926,11 @@ TEST_F(RezDamageTest, AnExpansionThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
     std::string what;
   };
   const Case cases[] = {
-      {"the compressed bytes", kNoise, 400000, SIZE_MAX, "its " + std::to_string(noise_stored) + " compressed bytes"},
+      {"the compressed bytes", kNoise, SIZE_MAX, 400000, "its " + std::to_string(noise_stored) + " compressed bytes"},
       {"zlib's state", kShort, SIZE_MAX, 7000,
        "the expansion of its " + std::to_string(short_stored) + " compressed bytes"},
       {"the piece", kShort, 200000, SIZE_MAX, "a 262144-byte piece of its expansion"},
-      {"the expanded bytes", kLong, 1500000, SIZE_MAX, "its expansion to 1048576 bytes"},
+      {"the expanded bytes", kLong, SIZE_MAX, 1500000, "its expansion to 1048576 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

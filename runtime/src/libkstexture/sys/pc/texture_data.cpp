@@ -311,7 +311,11 @@ RezExpansionBound TextureDataExpansionBound(const uint8_t* head, size_t length) 
   return RezExpansionBound::Holds(bytes, what).Needing(bytes, prefix, BodyNeed(*image));
 }
 
-CRezResource* CTextureDataFactory::Create() { return new (std::nothrow) CTextureData(); }
+CRezResource* CTextureDataFactory::Create() {
+  auto* texture = new (std::nothrow) CTextureData();
+  if (texture == nullptr) Rez_Note_Out_Of_Memory("its " + std::to_string(sizeof(CTextureData)) + "-byte texture");
+  return texture;
+}
 
 void CTextureDataFactory::Destroy(CRezResource* resource) { delete resource; }
 

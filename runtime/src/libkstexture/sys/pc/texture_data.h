@@ -84,7 +84,8 @@ RezExpansionBound TextureDataExpansionBound(const uint8_t* head, size_t length);
 
 class CTextureDataFactory : public CRezTypeHandler {
  public:
-  // A new texture with the defaults; null when out of memory.
+  // A new texture with the defaults; null when out of memory, noted as such
+  // (Rez_Note_Out_Of_Memory).
   CRezResource* Create() override;
   void Destroy(CRezResource* resource) override;
   RezExpansionBound Expansion_Bound(const uint8_t* head, size_t length) const override;

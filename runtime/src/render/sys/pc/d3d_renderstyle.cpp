@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d8.h"
+#include "platform/system/memory.h"
 #include "runtime/src/core/streams.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
 #include "runtime/src/render/sys/pc/d3d_device.h"
@@ -91,6 +92,18 @@ CD3DRenderStyle::~CD3DRenderStyle() {
   ClearPasses();
   if (g_pRenderStateMgr != nullptr) g_pRenderStateMgr->InvalidateStyle(this);
 }
+
+void* CD3DRenderStyle::operator new(std::size_t size) {
+  void* block = Counted_Alloc(size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void* CD3DRenderStyle::operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted_Alloc(size); }
+
+void CD3DRenderStyle::operator delete(void* block) noexcept { Counted_Free(block); }
+
+void CD3DRenderStyle::operator delete(void* block, const std::nothrow_t&) noexcept { Counted_Free(block); }
 
 void CD3DRenderStyle::CountMemory(int64_t bytes) {
   if (m_Managed) m_Tracked_Memory = static_cast<uint32_t>(static_cast<int64_t>(m_Tracked_Memory) + bytes);

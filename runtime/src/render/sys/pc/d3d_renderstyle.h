@@ -4,8 +4,10 @@
 // optionally with shader blocks. Loaded as a resource of type 1, or made empty, with defaults or
 // as a copy by the render styles service. The device wrapper keeps the styles it created in a
 // list and has them drop and rebuild their device shaders around a device reset.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "runtime/src/libksresource/rez_resource.h"
@@ -125,6 +127,13 @@ class CD3DRenderStyle : public CRezResource {
  public:
   CD3DRenderStyle();
   ~CD3DRenderStyle() override;
+
+  // The object itself is counted memory: the plain form throws std::bad_alloc where it cannot be
+  // had, the std::nothrow form gives null.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
   bool Load(CStream* stream, uint32_t* size) override;
   void Free() override;

@@ -1,8 +1,12 @@
 #include "runtime/src/render/sys/pc/d3d_renderstyles.h"
 
+#include <new>
+#include <string>
+
 #include "platform/system/debug.h"
 #include "runtime/src/core/streams.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
+#include "runtime/src/libksresource/rez_report.h"
 #include "runtime/src/render/sys/pc/d3d_device.h"
 #include "runtime/src/render/sys/pc/d3d_renderstyle.h"
 
@@ -71,7 +75,11 @@ void CD3DRenderStyles::ReleaseRenderStyle(CD3DRenderStyle* style) {
 }
 
 CRezResource* CRenderStyleFactory::Create() {
-  auto* style = new CD3DRenderStyle;
+  auto* style = new (std::nothrow) CD3DRenderStyle;
+  if (style == nullptr) {
+    Rez_Note_Out_Of_Memory("its " + std::to_string(sizeof(CD3DRenderStyle)) + "-byte render style");
+    return nullptr;
+  }
   style->m_Managed = 1;
   style->m_Type = kRenderStyleResourceType;
   style->m_Tracked_Memory = sizeof(CD3DRenderStyle);

@@ -26,6 +26,8 @@ class CD3DRenderStyles : public CInterfaceImpl {
 
 class CRenderStyleFactory : public CRezTypeHandler {
  public:
+  // A new style marked as made by the resource manager; null when out of memory, noted as such
+  // (Rez_Note_Out_Of_Memory).
   CRezResource* Create() override;
   void Destroy(CRezResource* resource) override;
   RezExpansionBound Expansion_Bound(const uint8_t* head, size_t length) const override;

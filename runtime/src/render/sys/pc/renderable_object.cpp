@@ -91,7 +91,10 @@ void CRenderableObject::Free() {
 
 CRezResource* CRenderableFactory::Create() {
   auto* renderable = new (std::nothrow) CRenderableObject();
-  if (renderable == nullptr) return nullptr;
+  if (renderable == nullptr) {
+    Rez_Note_Out_Of_Memory("its " + std::to_string(sizeof(CRenderableObject)) + "-byte renderable");
+    return nullptr;
+  }
   renderable->m_Managed = 1;
   if (g_pRezMgr != nullptr) renderable->m_Tracked_Memory += sizeof(CRenderableObject);
   return renderable;

@@ -41,7 +41,8 @@ class CRenderableObject : public CRezResource {
 // The resource type handler of renderables (resource type 4).
 class CRenderableFactory : public CRezTypeHandler {
  public:
-  // A new renderable marked as made by the resource manager; null when out of memory.
+  // A new renderable marked as made by the resource manager; null when out of memory, noted as
+  // such (Rez_Note_Out_Of_Memory).
   CRezResource* Create() override;
   void Destroy(CRezResource* resource) override;
   // A body of a kind Load does not read is refused from the head; the sizes of a mesh's
