@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the pack-set listing parser (first byte: with or without sizes; a
 // packed file's own records name "packed_rezmap_0.pck"), from memory and through a file, which
 // must say the same; builds the binary map from what it parsed, and reads that map back: it must
-// pass its checks. The same bytes also draw a valid listing and damages of one or two bytes
-// (first byte's second bit: read through a file too), which must hold the listing's property:
-// read whole and silent when valid, and no record lost or altered unnamed beyond what a damage
-// may cost.
+// pass its checks. The same bytes also steer the draws of a valid listing and damages of one
+// record's line (first byte's second bit: read through a file too), which must hold the
+// listing's property: read whole and silent when valid, and no record lost or altered unnamed
+// beyond what the property's list allows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
