@@ -40,9 +40,9 @@
 //      record (binary data) may begin with digits and hold these; what follows shows no record,
 //      and the record's last fields do not parse.
 //   6. Every record from the one a run of zero bytes begins in may be missing where only blanks
-//      and zero bytes follow the run up to the next 0x1A or the listing's close, and so may the records from the
-//      one a run of 0xFF begins in where it reaches through the close: the stop reads as a zero
-//      byte that closes the listing, with padding after it.
+//      and zero bytes follow the run up to the next 0x1A or the listing's close, and so may the
+//      records from the one a run of 0xFF begins in where it reaches through the close: the stop
+//      reads as a zero byte that closes the listing, with padding after it.
 //   7. In a packed listing without a terminator, every record from the first the change touched
 //      may be missing or read altered where the change reached its last line: its data follows
 //      it directly and may hold anything.
@@ -387,8 +387,8 @@ struct Edit {
 
 // Bytes a typing habit or a disk puts where another was: a letter for a digit, a lost bit, a
 // stray key.
-inline constexpr char kSlipBytes[] = {'O', 'l', ' ',  '\t', '\0', '\x1A', '\r', '\n',
-                                      'g', '"', '\xFF', '\x7F', '.', '-'};
+inline constexpr char kSlipBytes[] = {'O', 'l', ' ', '\t', '\0', '\x1A', '\r',
+                                      '\n', 'g', '"', '\xFF', '\x7F', '.', '-'};
 
 // Damage to one record's line. Edits do not overlap; they are kept from the last place to the
 // first, each at its place in the listing as drawn, and applied in that order.
@@ -585,11 +585,6 @@ inline std::vector<Written> Records_Of(const RezTextMap& map) {
   return records;
 }
 
-inline bool Same_Record(const Written& a, const Written& b) {
-  return a.id == b.id && a.attributes == b.attributes && a.parts == b.parts && a.offset == b.offset &&
-         a.size == b.size;
-}
-
 inline std::string Describe(const Written& record) {
   char text[64];
   std::snprintf(text, sizeof text, "%08X %08X %08X %08X ", record.id, record.attributes, record.offset, record.size);
@@ -660,22 +655,9 @@ struct Latitude {
   bool path = false;
 };
 
-// Whether the change wrote a hex digit over a digit of the eight at `at`.
-inline bool Digit_For_Digit(const Change& change, size_t at) {
+// Whether the change wrote a hex digit over any byte from `first` to `last`.
+inline bool Writes_A_Digit(const Change& change, size_t first, size_t last) {
   for (const Edit& edit : change.edits) {
-    if (edit.kind != Edit::Over) continue;
-    for (size_t i = 0; i < edit.bytes.size(); ++i) {
-      if (edit.at + i >= at && edit.at + i < at + 8 && Is_Hex(edit.bytes[i])) return true;
-    }
-  }
-  return false;
-}
-
-// Whether the change put bytes in, took bytes out, or wrote a hex digit over any byte, from
-// `first` to `last`.
-inline bool Shifts_Digits(const Change& change, size_t first, size_t last) {
-  for (const Edit& edit : change.edits) {
-    if (edit.kind != Edit::Over && edit.at >= first && edit.at <= last) return true;
     if (edit.kind != Edit::Over) continue;
     for (size_t i = 0; i < edit.bytes.size(); ++i) {
       if (edit.at + i >= first && edit.at + i <= last && Is_Hex(edit.bytes[i])) return true;
@@ -684,14 +666,25 @@ inline bool Shifts_Digits(const Change& change, size_t first, size_t last) {
   return false;
 }
 
+// Whether the change put bytes in, took bytes out, or wrote a hex digit over any byte, from
+// `first` to `last`.
+inline bool Shifts_Digits(const Change& change, size_t first, size_t last) {
+  const bool moved = std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& e) {
+    return e.kind != Edit::Over && e.at >= first && e.at <= last;
+  });
+  return moved || Writes_A_Digit(change, first, last);
+}
+
 inline Latitude Latitude_Of(const Written& record, const Change& change) {
   Latitude latitude;
   latitude.touched = Reaches(change, record.line_begin, record.line_end);
   if (!latitude.touched) return latitude;
-  latitude.id = Digit_For_Digit(change, record.line_begin);
-  latitude.attributes = Digit_For_Digit(change, record.attributes_at);
-  latitude.offset = Digit_For_Digit(change, record.offset_at);
-  latitude.size = record.size_at != kNone && Digit_For_Digit(change, record.size_at);
+  // A hex digit written over one of a field's eight.
+  auto digit_for_digit = [&](size_t at) { return Writes_A_Digit(change, at, at + 7); };
+  latitude.id = digit_for_digit(record.line_begin);
+  latitude.attributes = digit_for_digit(record.attributes_at);
+  latitude.offset = digit_for_digit(record.offset_at);
+  latitude.size = record.size_at != kNone && digit_for_digit(record.size_at);
   if (Shifts_Digits(change, record.path_open, record.line_end)) latitude.offset = latitude.size = true;
   latitude.path = Reaches(change, record.path_open, record.path_close);
   return latitude;
@@ -824,7 +817,8 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   std::vector<Latitude> latitudes;
   for (const Written& record : listing.records) latitudes.push_back(Latitude_Of(record, change));
   std::vector<bool> missing(count, false);
-  Mark_Comments(listing, change, changed, missing);
+  Mark_Comments(listing, change, changed, missing);  // 2 and 3
+  // 4: with no own record left untouched, the reading may end at a 0x1A before a record.
   bool own_untouched = false;
   for (size_t i = 0; i < count; ++i) {
     own_untouched = own_untouched || (Names_Packed(listing.records[i].parts) && !latitudes[i].touched);
@@ -832,10 +826,10 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   std::vector<bool> may_end_at(count, false);
   for (size_t i = 0; i < count; ++i) {
     if (listing.packed && !own_untouched) may_end_at[i] = Terminator_Before(listing, change, changed, i);
-    if (Closed_In_Its_Id(listing.records[i], change, changed)) missing[i] = true;
+    if (Closed_In_Its_Id(listing.records[i], change, changed)) missing[i] = true;  // 5
   }
-  // An own record read with an offset no own record was written with says that the data begins
-  // there: the lines from there on read as data.
+  // 1, its last sentence: an own record read with an offset no own record was written with says
+  // that the data begins there, and the lines from there on read as data.
   const std::vector<Written> read = Records_Of(map);
   size_t moved_data_start = kNone;
   for (const Written& record : read) {
@@ -844,14 +838,14 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     });
     if (Names_Packed(record.parts) && !written) moved_data_start = std::min<size_t>(moved_data_start, record.offset);
   }
-  const size_t run = Closing_Run_Start(listing, change);
+  const size_t run = Closing_Run_Start(listing, change);  // 6
   const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;
   bool touched_before = false;
   for (size_t i = 0; i < count; ++i) {
     touched_before = touched_before || latitudes[i].touched;
     if (run != kNone && listing.records[i].line_end > run) missing[i] = true;
     if (moved_data_start != kNone && Moved(change, listing.records[i].line_end) > moved_data_start) missing[i] = true;
-    if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;
+    if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;  // 7
   }
   return Matches(listing.records, read, latitudes, missing, may_end_at);
 }

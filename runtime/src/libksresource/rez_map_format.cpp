@@ -460,8 +460,8 @@ class Stop_Judgement {
 
   // Whether the stopped line still shows a record: seven of its first nine bytes are hex digits
   // (an id with a byte written over, put in or taken out, a line end among them), and a quote (a
-  // name's or a path's) follows them before a line end. A terminating byte or a zero byte that begins a line closes a
-  // listing as written, and what follows it shows no record.
+  // name's or a path's) follows them before a line end. A terminating byte or a zero byte that
+  // begins a line closes a listing as written, and what follows it shows no record.
   bool Shows_A_Record() {
     const int digits = m_Context.id_digits;
     if (digits < 0) return false;

@@ -169,6 +169,14 @@ class RezDamageTest : public RezFolderTest {
     std::filesystem::remove_all(m_Dir);
     std::filesystem::create_directory(m_Dir);
   }
+  // A request of set 0 whose memory ran out (for `what`, "its 8044 bytes") was named once as an
+  // error, and asked again, as a detail.
+  void Expect_Named_Once_For_Memory(Said& said, uint32_t id, const std::string& what) {
+    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(id)) + ") in " + m_Root +
+                             "packed_rezmap_0.pck was not loaded: memory ran out for " + what + ".\n";
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
+    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+  }
 };
 
 // Damaged sets made with the content writers and then cut or patched: the start or the request
@@ -817,10 +825,7 @@ TEST_F(RezDamageTest, ALoaderThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
       Counted_Alloc_Limit(SIZE_MAX);
     }
     EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
-    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +
-                             "packed_rezmap_0.pck was not loaded: memory ran out for " + c.what + ".\n";
-    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
-    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+    Expect_Named_Once_For_Memory(said, c.id, c.what);
     EXPECT_NE(m_Manager.Get_Resource(c.id, 0), nullptr);
     m_Manager.FreeResource(c.id);
   }
@@ -857,10 +862,7 @@ TEST_F(RezDamageTest, AnObjectItsHandlerCannotMakeForWantOfMemoryIsNamedAndLoads
     }
     EXPECT_EQ(m_Manager.Find_Loaded(c.id), nullptr);
     EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
-    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +
-                             "packed_rezmap_0.pck was not loaded: memory ran out for " + c.what + ".\n";
-    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
-    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+    Expect_Named_Once_For_Memory(said, c.id, c.what);
     CRezResource* loaded = m_Manager.Get_Resource(c.id, c.type);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_Type, c.type);
@@ -880,7 +882,8 @@ TEST_F(RezDamageTest, AStartWhoseBuffersCannotBeHadSaysMemoryRanOut) {
     std::string words;
   } cases[] = {
       {"prefetch buffer", 249999, 0, "memory ran out for the resource manager's 250000-byte prefetch buffer"},
-      {"decompression buffer", 999999, 0, "memory ran out for the resource manager's 1000000-byte decompression buffer"},
+      {"decompression buffer", 999999, 0,
+       "memory ran out for the resource manager's 1000000-byte decompression buffer"},
       {"loader's pool", 4194303, 1, "memory ran out for the prefetch loader's 4194304-byte pool"},
   };
   for (const auto& c : cases) {
@@ -950,10 +953,7 @@ TEST_F(RezDamageTest, AnExpansionThatRunsOutOfMemoryLoadsWhenTheMemoryIsThere) {
       EXPECT_EQ(resource, nullptr);
     }
     EXPECT_FALSE(m_Manager.Bytes_Refused(c.id));
-    const std::string line = "Allocate_Resource: Resource ID (" + Lower(writers::Hex8(c.id)) + ") in " + m_Root +
-                             "packed_rezmap_0.pck was not loaded: memory ran out for " + c.what + ".\n";
-    EXPECT_EQ(said.Errors(), std::vector<std::string>{line});
-    EXPECT_TRUE(said.In_Details(line)) << "asked again, it is a detail";
+    Expect_Named_Once_For_Memory(said, c.id, c.what);
     EXPECT_NE(m_Manager.Get_Resource(c.id, 0), nullptr);
     m_Manager.FreeResource(c.id);
   }

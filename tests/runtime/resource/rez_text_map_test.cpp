@@ -598,10 +598,11 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
   for (const Kind& kind : kinds) {
     rez_property::Listing listing;
     auto fits = [&] { return kind.fits(listing) && listing.records.size() >= 3 && listing.records.size() <= 6; };
-    for (uint64_t seed = 1; !fits(); ++seed) {
+    for (uint64_t seed = 1; seed <= 10000 && !fits(); ++seed) {
       rez_property::Draws draws(seed);
       listing = rez_property::Make_Listing(draws);
     }
+    ASSERT_TRUE(fits()) << kind.name;
     ASSERT_EQ(rez_property::Check_Valid(listing, false), "") << kind.name;
     const size_t count = listing.records.size();
     for (size_t target : {count - 1, count / 2}) {
