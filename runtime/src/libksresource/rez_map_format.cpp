@@ -62,12 +62,14 @@ bool Is_Line_End(int c) { return c == '\r' || c == '\n'; }
 
 bool Is_Blank(int c) { return c == ' ' || c == '\t' || Is_Line_End(c); }
 
-// Bytes no name or path holds: a zero byte, a line end, a terminating byte, 0xFF. A quoted text
-// that meets one was damaged (a zeroed or erased sector, a line end put in), and reading on to
-// a later quote would give its record another record's path and data.
-bool Holds_No_Name(int c) { return c == 0 || Is_Line_End(c) || c == 0x1A || c == 0xFF; }
+// Bytes no name or path holds: a zero byte, a line end, a terminating byte. A quoted text that
+// meets one was damaged (a zeroed sector, a line end put in), and reading on to a later quote
+// would give its record another record's path and data.
+bool Holds_No_Name(int c) { return c == 0 || Is_Line_End(c) || c == 0x1A; }
 
-// A double-quoted text followed by one separator; a byte no name or path holds does not parse.
+// A double-quoted text followed by one separator; a byte no name or path holds does not parse,
+// nor do two 0xFF together: an erased sector leaves a run of them, while a name written where
+// file names are Latin-1 may hold one 'ÿ' among its other bytes.
 Field Read_Quoted(RezByteSource& source, std::string& text) {
   text.clear();
   int c = source.Next();
@@ -75,7 +77,7 @@ Field Read_Quoted(RezByteSource& source, std::string& text) {
   if (c != '"') return Field::Bad;
   while ((c = source.Next()) != '"') {
     if (c < 0) return Field::End;
-    if (Holds_No_Name(c)) return Field::Bad;
+    if (Holds_No_Name(c) || (c == 0xFF && source.Peek() == 0xFF)) return Field::Bad;
     text.push_back(static_cast<char>(c));
   }
   return Read_Separator(source);
@@ -84,15 +86,13 @@ Field Read_Quoted(RezByteSource& source, std::string& text) {
 // Skips the line end after a record's last separator: one more blank (a space, a tab, a CR or
 // an LF), unless it lies at `data_start`, where a packed file's data begins. A two-character line
 // end (CR LF, tab tab) is thus the separator and the skipped blank, and a one-character one (LF
-// alone, CR alone) is the separator itself. After a separator that is no blank, a "#" is the
-// line end's second character too, as the format skips any: a comment begins only at a line's
-// start or after a blank. Any other byte is left to begin the next record: a digit or a
-// comment's "#", or a byte that may end the listing (a terminator, the first byte of data,
-// damage).
-void Skip_Line_End(RezByteSource& source, uint64_t data_start, int separator) {
+// alone, CR alone) is the separator itself. Any other byte is left to begin the next record: a
+// digit or a comment's "#", or a byte that may end the listing (a terminator, the first byte of
+// data, damage).
+void Skip_Line_End(RezByteSource& source, uint64_t data_start) {
   if (source.Offset() >= data_start) return;
   const int c = source.Next();
-  if (c < 0 || Is_Blank(c) || (c == '#' && !Is_Blank(separator))) return;
+  if (c < 0 || Is_Blank(c)) return;
   source.Unget(c);
 }
 
@@ -459,24 +459,32 @@ class Stop_Judgement {
   bool Data_Start_Known() const { return m_Context.data_start != UINT64_MAX; }
 
   // Whether the stopped line still shows a record: seven of its first nine bytes are hex digits
-  // (an id with a byte written over, put in or taken out, a line end among them), and a quote (a
-  // name's or a path's) follows them before a line end. A terminating byte or a zero byte that
-  // begins a line closes a listing as written, and what follows it shows no record.
+  // and the others among its first eight lie together (an id with a byte written over, put in or
+  // taken out, or a line end put in; a date such as "2024-01-01" that begins a text is no id),
+  // and a quote (a name's or a path's) follows before a line end. The first nine bytes are
+  // looked at whatever they hold, a quote or a line end among them included. A terminating byte
+  // or a zero byte that begins a line closes a listing as written, and what follows it shows no
+  // record.
   bool Shows_A_Record() {
     const int digits = m_Context.id_digits;
     if (digits < 0) return false;
     if (digits == 0 && (m_Stop_Byte == kRezPackedListingEnd || m_Stop_Byte == 0)) return false;
     if (!m_Source.Return_To(m_Line_Start)) return true;
     int hex = 0;
+    int other_runs = 0;  // runs of bytes that are no hex digit among the first eight
+    bool after_hex = true;
     bool quote = false;
     for (int i = 0; m_Source.Offset() < m_Context.data_start; ++i) {
       const int c = m_Source.Next();
       if (c < 0 || (i >= 9 && Is_Line_End(c))) break;
-      if (i < 9 && Hex_Digit(c) >= 0) ++hex;
+      const bool is_hex = Hex_Digit(c) >= 0;
+      if (i < 9 && is_hex) ++hex;
+      if (i < 8 && !is_hex && after_hex) ++other_runs;
+      after_hex = is_hex;
       if (c == '"') quote = true;
       if (i >= 9 && (hex < 7 || quote)) break;
     }
-    return hex >= 7 && quote;
+    return hex >= 7 && other_runs <= 1 && quote;
   }
 
   // Whether a byte other than blanks and zero bytes lies between the stop and the next 0x1A, or
@@ -651,6 +659,7 @@ class Listing_Pass {
   bool Read_Fields(Listed_Record& listed);
   void Keep(Listed_Record& listed);
   void Stop(const char* field, int id_digits, const RezByteSource::Place& line_start);
+  bool Stopped_At_A_Hash(int separator, const RezByteSource::Place& separator_place, uint64_t data_start);
 
   RezByteSource& m_Source;
   const bool m_With_Size;
@@ -744,8 +753,33 @@ void Listing_Pass::Run() {
       Stop("line end", -1, separator_place);
       return;
     }
-    Skip_Line_End(m_Source, m_With_Size ? m_Data_Start : UINT64_MAX, separator);
+    const uint64_t data_start = m_With_Size ? m_Data_Start : UINT64_MAX;
+    if (Stopped_At_A_Hash(separator, separator_place, data_start)) return;
+    Skip_Line_End(m_Source, data_start);
   }
+}
+
+// A "#" right after a record's last field with no blank after it, or right after a separator
+// that is no blank. A comment begins at a line's start or after a blank; a "#" here stands where
+// a line end was, or for one of its bytes. It may begin a comment line whose line end was lost
+// (the record the comment holds must stay a comment), or stand for a line end with a record after
+// it: the two cannot be told apart, so the listing broke off at the "#". A zero byte before it
+// may also close the listing, with bytes of no record after it that begin with a "#": it is
+// judged as the stop it may be. True when the listing stopped.
+bool Listing_Pass::Stopped_At_A_Hash(int separator, const RezByteSource::Place& separator_place, uint64_t data_start) {
+  if (Is_Blank(separator) || m_Source.Offset() >= data_start) return false;
+  const int next = m_Source.Peek();
+  if (separator == '#') {
+    if (next < 0 || Is_Blank(next)) return false;
+    return !Field_Ok(Field::Bad, "line end");
+  }
+  if (next != '#') return false;
+  if (separator == 0) {
+    Stop("line end", -1, separator_place);
+    return true;
+  }
+  m_Source.Next();
+  return !Field_Ok(Field::Bad, "line end");
 }
 
 }  // namespace

@@ -95,6 +95,15 @@ class RezByteSource {
     return c;
   }
 
+  // The next byte, left to be read (-1 at the end); Last still says the byte read before it.
+  int Peek() {
+    const int last = m_Last;
+    const int c = Next();
+    Unget(c);
+    m_Last = last;
+    return c;
+  }
+
   // Gives one byte back; the next Next returns it.
   void Unget(int c) {
     m_Pushed = c;
@@ -139,18 +148,20 @@ struct RezTextMap {
   std::unordered_map<std::string, uint16_t> component_numbers;
   std::vector<RezRecord> records;
   std::vector<RezLeftOut> left_out;
-  // Whether the listing ran to its proper end: where a record begins, the end of the input, or
-  // a byte that is no digit (a terminating byte, a zero byte, any other) when no listing text
-  // follows it. In a text map only blanks, zero bytes and terminating bytes may follow, up to its
-  // end. In a packed file whose data start is known, no record's last fields (its quoted path,
-  // offset and size) may begin between the stopped line and the data, and where the stopped line
-  // still shows a record, nothing but blanks and zero bytes may follow up to the next terminating
-  // byte or the data (comments that begin a line and bytes that hold no record are no listing
-  // text). Where that start is unknown, only blanks and zero bytes may follow a byte other than a
-  // terminating byte, up to the next terminating byte, which must come unless a zero byte closed
-  // the listing, and none of the file's own records with data past the stop may follow at all. A
-  // comment begun inside an id, after some of its digits, ends no listing; a name or path that
-  // holds a zero byte, a line end, a terminating byte or 0xFF is damage. Otherwise `damage` says
+  // Whether the listing ran to its proper end: where a record begins, the end of the input, or a
+  // byte that is no digit (a terminating byte, a zero byte, any other) when no listing text follows
+  // it. In a text map only blanks, zero bytes and terminating bytes may follow, up to its end. In a
+  // packed file whose data start is known, no record's last fields (its quoted path, offset and
+  // size) may begin between the stopped line and the data, and where the stopped line still shows a
+  // record, nothing but blanks and zero bytes may follow up to the next terminating byte or the
+  // data (comments that begin a line and bytes that hold no record are no listing text). Where that
+  // start is unknown, only blanks and zero bytes may follow a byte other than a terminating byte,
+  // up to the next terminating byte, which must come unless a zero byte closed the listing, and
+  // none of the file's own records with data past the stop may follow at all. A comment begun
+  // inside an id, after some of its digits, ends no listing; a name or path that holds a zero byte,
+  // a line end, a terminating byte or two 0xFF together is damage, and so is a "#" where a line end
+  // belongs: right after a record's last field with no blank after it, or right after a last
+  // separator that is no blank (after a zero byte, it is judged as a stop). Otherwise `damage` says
   // where and how it broke off ("at line 101 (byte 8583) it holds 'Z' where the resource id
   // belongs", naming the byte that stopped it) or that the file ends before the byte that closes
   // its listing.

@@ -266,9 +266,12 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       {"'Z' and a terminator over the first two digits of the only own record",
        other + "Z\x1A" + own(0x22000002, 91).substr(2) + "\r\n\x1A" + "DAT0", true, 1,
        "at line 2 (byte 45) it holds 'Z' where the resource id belongs"},
-      {"a line end taken out, a comment holding a terminator, then an own record whose data ends the file",
+      {"a terminator over a line end, a comment holding another, then an own record whose data ends the file",
+       line + " 00000004" + "\x1A\n#\x1A note\n" + own(0x22000002, 102) + "\n\x1A" + "DAT0", true, 1,
+       "at line 1 (byte 43) it holds byte 0x1A where the line end belongs"},
+      {"a line end taken out before a comment holding a terminator",
        line + " 00000004" + "#\x1A note\n" + own(0x22000002, 100) + "\n\x1A" + "DAT0", true, 1,
-       "at line 1 (byte 44) it holds byte 0x1A where the resource id belongs"},
+       "at line 1 (byte 43) it holds '#' where the line end belongs"},
       {"terminator, then an own record whose data lies past the file's end",
        other + "\x1A" + own(0x22000002, 0x1000) + "\r\n", true, 1, ""},
       {"terminator, then an own record whose data lies before the stop", other + "\x1A" + own(0x22000002, 10) + "\r\n",
@@ -402,6 +405,15 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
        own(0x22000001, 63) + "\r\n\x1A" + "20241212 build\r\n\x1A" + "DAT1", true, 1, ""},
       {"terminator after a line of spaces and a blank line", own(0x22000001, 52) + "\r\n  \r\n\r\n\x1A" + "DAT1", true,
        1, ""},
+      // A date is no damaged id: its digits are cut twice.
+      {"no terminator, a commented-out record's text that begins with a date and a quoted word",
+       own(0x22000001, 188) + "\r\n" + own(0x22000002, 192) + "\r\n" + commented + "\r\n" +
+           "2024-01-01 \"New year\" party\r\nAdded by the build\r\n\x1A" + "DAT1DAT2",
+       true, 2, ""},
+      {"no terminator, a commented-out record's CSV that begins with a date",
+       own(0x22000001, 160) + "\r\n" + own(0x22000002, 164) + "\r\n" + commented + "\r\n" +
+           "1999-12-31,\"name\",3\r\n\x1A" + "DAT1DAT2",
+       true, 2, ""},
       // A record's last fields that follow a damaged id are tried after a name's closing quote
       // and any byte, a zero byte included.
       {"a damaged id and a zero byte between the name and the path, no terminator",
@@ -415,18 +427,41 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
        own(0x22000001, 135) + "\r\n" + own(0x22000002, 139) + "\r\n" +
            own(0x22000003, 143).replace(0, 1, "\x1A").insert(22, std::string(22, 'Z')) + "\r\n" + "DAT1DAT2DAT3",
        true, 2, "at line 3 (byte 90) it holds byte 0x1A where the resource id belongs"},
-      // After a separator that is no blank, a '#' is the line end's second byte, as the format
-      // skips any: the record after it is read. After a blank, or at a line's start, it begins a
-      // comment.
+      // A '#' right after a last separator that is no blank cannot be told: the byte before it
+      // may have been written over a line end of one byte (the '#' then begins a comment line,
+      // whose record stays a comment) or over the first of two (a record follows the '#'). The
+      // listing broke off at the '#'; a zero byte there is judged as the close it may be.
       {"'Z#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "Z#" +
-       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 2,
+       "at line 2 (byte 89) it holds '#' where the line end belongs"},
       {"zero byte and '#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + zero +
-       "#" + own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+       "#" + own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 2,
+       "at line 2 (byte 88) it holds byte 0x00 where the line end belongs"},
       {"0xFF and '#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "\xFF#" +
-       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
+       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 2,
+       "at line 2 (byte 89) it holds '#' where the line end belongs"},
       {"'0#' over a middle record's CR LF", own(0x22000001, 136) + "\r\n" + own(0x22000002, 140) + "0#" +
-       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 3, ""},
-      {"'Z#' over a text map's CR LF", line + "Z#" + line + "\r\n", false, 2, ""},
+       own(0x22000003, 144) + "\r\n\x1A" + "DAT1DAT2DAT3", true, 2,
+       "at line 2 (byte 89) it holds '#' where the line end belongs"},
+      {"'Z#' over a text map's CR LF", line + "Z#" + line + "\r\n", false, 1,
+       "at line 1 (byte 35) it holds '#' where the line end belongs"},
+      {"'J' over the LF before a commented-out older version of the next record",
+       own(0x22000001, 134) + "J" + "#" + own(0x22000002, 138) + "\n" + own(0x22000002, 142) + "\n\x1A" +
+           "DAT1OLDBDAT2",
+       true, 1, "at line 1 (byte 44) it holds '#' where the line end belongs"},
+      {"CR written over and LF taken out before a commented-out older version",
+       own(0x22000001, 136) + "J" + "#" + own(0x22000002, 140) + "\r\n" + own(0x22000002, 144) + "\r\n\x1A" +
+           "DAT1OLDBDAT2",
+       true, 1, "at line 1 (byte 44) it holds '#' where the line end belongs"},
+      {"zero byte over the LF before a commented-out record no longer listed",
+       own(0x22000001, 134) + zero + "#" + own(0x22000009, 138) + "\n" + own(0x22000002, 142) + "\n\x1A" +
+           "DAT1OLD9DAT2",
+       true, 1, "at line 1 (byte 43) it holds byte 0x00 where the line end belongs"},
+      {"a trailing comment right after a separator that is no blank",
+       own(0x22000001, 53) + ";# note\n\x1A" + "DAT1", true, 1,
+       "at line 1 (byte 44) it holds '#' where the line end belongs"},
+      {"a zero byte closing the listing, then bytes of no record that begin with '#'",
+       own(0x22000001, 53) + zero + "# old\n\x1A" + "PK" + "DAT1", true, 1, ""},
       {"trailing comments after a blank, and a comment at a line's start",
        own(0x22000001, 146) + " # note\r\n" + own(0x22000002, 150) + "\t#\r\n" + "#" + own(0x22000003, 153) +
            "\r\n\x1A" + "DAT1DAT2",
@@ -446,6 +481,13 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
        "at line 1 (byte 19) it holds byte 0x0A where the quoted name belongs"},
       {"a 0x1A inside the last name", other + "22000002 00020000 \"x\x1Ay\" \"b\" 00000000 00000004\r\n\x1A", true, 1,
        "at line 2 (byte 65) it holds byte 0x1A where the quoted name belongs"},
+      // A name written where file names are Latin-1 may hold a 'ÿ' (0xFF); an erased run is never
+      // one byte.
+      {"one 0xFF at the end of a name and one inside a path",
+       other + "22000002 00020000 \"caf\xFF\" \"b\xFF.bin\" 00000000 00000004\r\n" + other + "\x1A", true, 3, ""},
+      {"a name of one 0xFF", other + "22000002 00020000 \"\xFF\" \"b\" 00000000 00000004\r\n\x1A", true, 2, ""},
+      {"two 0xFF together in a name", other + "22000002 00020000 \"ca\xFF\xFF\" \"b\" 00000000 00000004\r\n\x1A",
+       true, 1, "at line 2 (byte 66) it holds byte 0xFF where the quoted name belongs"},
   };
   for (const Case& c : cases) {
     for (bool through_file : {false, true}) {
@@ -454,6 +496,63 @@ TEST(RezTextMap, ListingEndsProperlyOrSaysWhereItBrokeOff) {
       EXPECT_EQ(map.records.size(), c.records);
       EXPECT_EQ(map.complete, std::string(c.damage).empty());
       EXPECT_EQ(map.damage, c.damage);
+    }
+  }
+}
+
+// Every byte over the line end before a comment line that holds a record once live (an older
+// version of a live id, before or after its live line, or an id no longer listed), in LF listings
+// and in CR LF ones whose CR is written over and whose LF is taken out, closed by a 0x1A, a zero
+// byte or nothing: the comment stays a comment. A blank still ends the line and the listing is
+// read whole; any other byte (the LF's bit flips among them) is named, and no reading holds the
+// commented-out record.
+TEST(RezTextMap, ADamagedLineEndBeforeACommentNeverRevivesItsRecord) {
+  struct Layout {
+    const char* name;
+    uint32_t commented;   // the id of the commented-out record
+    bool after_its_line;  // the comment follows the second record's line, not the first's
+  };
+  const Layout layouts[] = {{"an older version before its live line", 0x22000002, false},
+                            {"an older version after its live line", 0x22000002, true},
+                            {"an id no longer listed", 0x22000009, false}};
+  auto line = [](uint32_t id, uint32_t offset) {
+    return writers::Hex8(id) + " 00020000 \"a\" \"a\" " + writers::Hex8(offset) + " 00000004";
+  };
+  // The records' data follow the listing: the first record's, the commented-out one's, the second's.
+  auto listing = [&](const Layout& layout, const std::string& line_end, const std::string& damaged_end,
+                     const std::string& close, uint32_t data) {
+    const std::string comment = "#" + line(layout.commented, data + 4) + line_end;
+    std::string text = line(0x22000001, data) + (layout.after_its_line ? line_end : damaged_end);
+    if (!layout.after_its_line) text += comment;
+    text += line(0x22000002, data + 8) + (layout.after_its_line ? damaged_end : line_end);
+    if (layout.after_its_line) text += comment;
+    return text + close;
+  };
+  const std::string closes[] = {"\x1A", std::string(1, '\0'), ""};
+  for (const Layout& layout : layouts) {
+    for (const std::string& close : closes) {
+      for (const std::string line_end : {"\n", "\r\n"}) {
+        for (int byte = 0; byte < 256; ++byte) {
+          const std::string damaged_end(1, static_cast<char>(byte));
+          const uint32_t data = static_cast<uint32_t>(listing(layout, line_end, damaged_end, close, 0).size());
+          const std::string text = listing(layout, line_end, damaged_end, close, data) + "DAT1OLDCDAT2";
+          for (bool through_file : {false, true}) {
+            SCOPED_TRACE(std::string(layout.name) + ", line end " + rez_property::Printable(line_end) + ", close " +
+                         rez_property::Printable(close) + ", byte " + std::to_string(byte) +
+                         (through_file ? ", through a file" : ", from memory"));
+            const RezTextMap map = through_file ? Parse_File(text, true) : Parse(text, true);
+            for (const RezRecord& record : map.records) EXPECT_NE(record.offset, data + 4);
+            if (byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n') {
+              EXPECT_TRUE(map.complete) << map.damage;
+              ASSERT_EQ(map.records.size(), 2u);
+              EXPECT_EQ(map.records[0].offset, data);
+              EXPECT_EQ(map.records[1].offset, data + 8);
+            } else {
+              EXPECT_FALSE(map.complete);
+            }
+          }
+        }
+      }
     }
   }
 }
