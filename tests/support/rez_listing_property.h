@@ -5,7 +5,9 @@
 //   says nothing. Valid listings are packed or text; of 1 to 500 records; with LF, CR LF or both,
 //   spaces or tabs between fields, upper or lower case; comments anywhere (a commented-out
 //   record right before the end, a last comment with no line feed where nothing follows it but
-//   data or the end); records of other files before, between and after the file's own; the own
+//   data or the end; commented-out records once live, an older version of a live id right before
+//   or after its line or an id no longer listed, whose data lies in the file, in the listing's own
+//   form); records of other files before, between and after the file's own; the own
 //   records' data in any order with gaps; blank lines or spaces before the close; a terminator
 //   of 0x1A or 0x00 or none (a packed file none of whose records lies in it has a terminator);
 //   the last line with or without its line end (not before a comment).
@@ -16,36 +18,40 @@
 //   0xFF written over from two bytes before the line to its last byte on, mostly short of the
 //   listing's close; a fragment of 3 to 16 bytes of another record's line written over or put in
 //   there. A damaged listing is named (damaged, or a record left out with its reason), or it gives
-//   every record written, but for what cannot be told from a valid listing:
+//   every record written and no other (a comment's record is never read), but for what cannot be
+//   told from a valid listing:
 //   1. A record whose line the change touched may be read with a hex digit written over another
-//      read in its place, and with the bytes of its quoted path changed. Where bytes were put in,
-//      taken out or hex digits written over its line from its path's opening quote to the byte
-//      after its line end, its offset and size may be read from the digits that then stand
-//      there: the format takes any byte as the separator after a field, and bytes of no record
-//      may follow a listing's last field on its line. Where an own record's offset so read points
-//      into the listing, every record whose line runs past that place may be missing: the data
-//      begins there as far as anything tells.
-//   2. A record may be missing where a '#' the change put at a line's start or after a blank made
-//      it part of a comment, through the comment's LF.
-//   3. A record may be missing where the change reached the LF of a comment written before it,
-//      so that the record joined the comment.
-//   4. A packed listing none of whose records lies in its own file, or whose own records the
-//      change all touched, may lose every record after a 0x1A at or before a record's start
-//      (a 0x1A written over a record's first digit or a line end, or any bytes and a 0x1A where a
-//      record begins): nothing in it says where its data begins, so the 0x1A cannot be told from
-//      its end.
-//   5. A record may be missing whose id, at its first byte or after some of its digits, the
-//      change made read on into a 0x00, a 0x1A or 0xFF, and whose last fields it changed as well:
-//      a terminator or zero byte at a line's start closes a listing as written, and bytes of no
-//      record (binary data) may begin with digits and hold these; what follows shows no record,
-//      and the record's last fields do not parse.
-//   6. Every record from the one a run of zero bytes begins in may be missing where only blanks
-//      and zero bytes follow the run up to the next 0x1A or the listing's close, and so may the
-//      records from the one a run of 0xFF begins in where it reaches through the close: the stop
-//      reads as a zero byte that closes the listing, with padding after it.
-//   7. In a packed listing without a terminator, every record from the first the change touched
-//      may be missing or read altered where the change reached its last line: its data follows
-//      it directly and may hold anything.
+//      read in its place, and with its quoted path read from the bytes that then stand between two
+//      quotes of its line. Where bytes were put in, taken out or hex digits written over its line
+//      from its path's opening quote to the byte after its line end, its offset and size may be
+//      read from eight hex digits that then stand together there: the format takes any byte as the
+//      separator after a field, and bytes of no record may follow a listing's last field on its
+//      line. Where an own record's offset so read points into the listing, every record whose line
+//      runs past that place may be missing: the data begins there as far as anything tells.
+//   2. A record may be missing where a "#" the change put where a record may begin, at a line's
+//      start or after a blank (one skipped as a line end's second byte included), made it part of a
+//      comment, through the comment's LF; and where the change put a line end into its id and a "#"
+//      at the start of the line that opened: what follows a stop may hold comments.
+//   3. A record may be missing where the change reached the LF of a comment written before it, so
+//      that the record joined the comment; and where the change took out or wrote over a comment's
+//      "#", a record may be read in its place with what then stands there.
+//   4. A packed listing none of whose records lies in its own file, or whose own records the change
+//      all touched, may lose every record after a 0x1A at or before a record's start (from the byte
+//      after the last field before it, as its digits then read, to the record's first digit; or
+//      after a byte that stops the record at its first, with only blanks and zero bytes between):
+//      nothing in it says where its data begins, so the 0x1A cannot be told from its end.
+//   5. A record may be missing whose id, at its first byte or after some of its digits, the change
+//      made read on into a 0x00, a 0x1A or 0xFF among its eight bytes, and whose last fields it
+//      changed as well: a terminator or zero byte at a line's start closes a listing as written,
+//      and bytes of no record (binary data) may begin with digits and hold these; what follows
+//      shows no record, and the record's last fields do not parse.
+//   6. Every record from the one a run of zero bytes begins in may be missing where only blanks and
+//      zero bytes follow the run up to the next 0x1A or the listing's close, and so may the records
+//      from the one a run of 0xFF begins in where it reaches through the close: the stop reads as a
+//      zero byte that closes the listing, with padding after it.
+//   7. In a packed listing without a terminator, every record from the first the change touched may
+//      be missing or read altered where the change reached its last line: its data follows it
+//      directly and may hold anything.
 // - Read from memory and through a file, a listing gives the same records and the same words.
 #include <algorithm>
 #include <cstdint>
@@ -139,6 +145,8 @@ struct Listing {
   size_t close = 0;        // where the listing's text ends: its terminator, its data or the end
   std::vector<Written> records;
   std::vector<size_t> comments;  // the '#' of every comment written
+  // Commented-out records once live, with the place of their comment's '#' as `line_begin`.
+  std::vector<Written> old_records;
 };
 
 namespace detail {
@@ -304,6 +312,89 @@ inline void Add_Comments(Listing& listing, const std::string& comments) {
   listing.bytes += comments;
 }
 
+// A commented-out record once live: an older version of a live id, or an id no longer listed.
+// Where its offset and size lie in its comment, to be set with the places of the data.
+struct Old_Record {
+  Written written;  // its `line_begin` is the place of its '#' among the comments of its slot
+  size_t slot = 0;  // the comments before record `slot` (after the last record: the record count)
+  size_t offset_at = 0;
+  size_t size_at = kNone;
+};
+
+// Puts a commented-out record once live among the comments: an older version right before or
+// after its live line, or an id no longer listed anywhere. In a packed listing it names the file
+// itself, and its offset and size are set later to data that lies in the file; in a text map it
+// names another file.
+inline void Add_Old_Record(Draws& draws, bool packed, const std::vector<Record>& records,
+                           std::vector<std::string>& comments_before, std::vector<Old_Record>& old_records) {
+  const size_t k = draws.Below(static_cast<uint32_t>(records.size()));
+  const bool no_longer_listed = draws.One_In(3);
+  const uint32_t id = no_longer_listed ? 0x22010000u | draws.Below(0x10000) : records[k].written.id;
+  size_t slot = no_longer_listed ? draws.Below(static_cast<uint32_t>(records.size() + 1)) : k;
+  bool first_in_slot = false;
+  if (!no_longer_listed && draws.One_In(2)) {
+    slot = k + 1;  // right after its live line
+    first_in_slot = true;
+  } else if (no_longer_listed) {
+    first_in_slot = draws.One_In(2);
+  }
+  std::string line = "#" + Hex8(id, draws.One_In(4)) + " 00020000 \"old\" \"" +
+                     (packed ? kPackedName : "textures/a.tga") + "\" ";
+  Old_Record old;
+  old.written.id = id;
+  old.written.attributes = 0x00020000;
+  old.written.parts = packed ? std::vector<std::string>{kPackedName} : std::vector<std::string>{"textures", "a.tga"};
+  old.written.offset = packed ? 0 : draws.Next();
+  old.slot = slot;
+  old.offset_at = line.size();
+  line += Hex8(old.written.offset, false);
+  if (packed) {
+    line += " ";
+    old.size_at = line.size();
+    line += Hex8(0, false);
+    old.written.size = 0;
+  }
+  line += draws.One_In(2) ? "\r\n" : "\n";
+  std::string& comments = comments_before[slot];
+  const size_t place = first_in_slot ? 0 : comments.size();
+  for (Old_Record& other : old_records) {
+    if (other.slot != slot || !first_in_slot) continue;
+    other.written.line_begin += line.size();
+    other.offset_at += line.size();
+    if (other.size_at != kNone) other.size_at += line.size();
+  }
+  old.written.line_begin = place;
+  old.written.line_end = place + line.size();
+  old.offset_at += place;
+  if (old.size_at != kNone) old.size_at += place;
+  comments.insert(place, line);
+  old_records.push_back(old);
+}
+
+// Sets the offsets and sizes of a packed listing's commented-out records once live to data in the
+// file: an own record's, or any bytes past the listing's text.
+inline void Place_Old_Records(Draws& draws, std::vector<Old_Record>& old_records,
+                              const std::vector<Record>& records, size_t text_size, size_t tail_size,
+                              std::vector<std::string>& comments_before) {
+  std::vector<uint32_t> own_offsets;
+  for (const Record& record : records) {
+    if (record.own) own_offsets.push_back(record.written.offset);
+  }
+  for (Old_Record& old : old_records) {
+    if (old.size_at == kNone || tail_size == 0) continue;
+    uint32_t offset = static_cast<uint32_t>(text_size + draws.Below(static_cast<uint32_t>(tail_size)));
+    if (!own_offsets.empty() && draws.One_In(2)) {
+      offset = own_offsets[draws.Below(static_cast<uint32_t>(own_offsets.size()))];
+    }
+    const uint32_t room = static_cast<uint32_t>(text_size + tail_size - offset);
+    const uint32_t size = room == 0 ? 0 : 1 + draws.Below(room);
+    comments_before[old.slot].replace(old.offset_at, 8, Hex8(offset, false));
+    comments_before[old.slot].replace(old.size_at, 8, Hex8(size, false));
+    old.written.offset = offset;
+    old.written.size = size;
+  }
+}
+
 }  // namespace detail
 
 // A valid listing drawn from `draws`.
@@ -321,6 +412,12 @@ inline Listing Make_Listing(Draws& draws) {
   }
   std::vector<std::string> comments_before(count + 1);
   for (std::string& comments : comments_before) comments = Comments(draws);
+  std::vector<Old_Record> old_records;
+  if ((!listing.packed || listing.has_own) && draws.One_In(3)) {
+    for (uint32_t n = 1 + draws.Below(2); n > 0; --n) {
+      Add_Old_Record(draws, listing.packed, records, comments_before, old_records);
+    }
+  }
   if (draws.One_In(6)) {
     comments_before[count] += "#22000099 00020000 \"old\" \"packed_rezmap_0.pck\" 00000000 00000010\n";
   }
@@ -356,18 +453,32 @@ inline Listing Make_Listing(Draws& draws) {
   std::string tail;
   if (listing.packed) {
     tail = Packed_Tail(draws, records, text_size, listing.has_own, terminator);
+    Place_Old_Records(draws, old_records, records, text_size, tail.size(), comments_before);
   } else if (!ends_in_comment) {
     tail = Text_Map_Tail(draws);
   }
+  auto add_comments = [&](size_t slot) {
+    for (const Old_Record& old : old_records) {
+      if (old.slot != slot) continue;
+      Written written = old.written;
+      written.line_begin += listing.bytes.size();
+      written.line_end += listing.bytes.size();
+      if (!listing.packed) written.size = kRezSizeToEnd;
+      listing.old_records.push_back(written);
+    }
+    Add_Comments(listing, comments_before[slot]);
+  };
   for (size_t i = 0; i < count; ++i) {
-    Add_Comments(listing, comments_before[i]);
+    add_comments(i);
     Written written = records[i].written;
     if (!listing.packed) written.size = kRezSizeToEnd;
     listing.bytes += Line_Of(records[i], listing.packed, listing.bytes.size(), &written);
     written.line_end = listing.bytes.size();
     listing.records.push_back(written);
   }
-  Add_Comments(listing, comments_before[count]);
+  add_comments(count);
+  std::sort(listing.old_records.begin(), listing.old_records.end(),
+            [](const Written& a, const Written& b) { return a.line_begin < b.line_begin; });
   listing.close = listing.bytes.size();
   listing.bytes += tail;
   return listing;
@@ -632,6 +743,8 @@ inline bool Read_Both(const std::string& bytes, bool packed, bool through_file, 
 
 namespace detail {
 
+inline bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 inline bool Is_Hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -644,15 +757,16 @@ inline bool Reaches(const Change& change, size_t first, size_t last) {
   return std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& e) { return Reaches(e, first, last); });
 }
 
-// What the change may alter of one record and still go unnamed.
+// What the change may alter of one record and still go unnamed: besides the values written, the
+// values each field may be read with (1), or any (7).
 struct Latitude {
   bool touched = false;
-  bool any = false;  // may be read with any fields
-  bool id = false;
-  bool attributes = false;
-  bool offset = false;
-  bool size = false;
-  bool path = false;
+  bool any = false;
+  std::vector<uint32_t> ids;
+  std::vector<uint32_t> attributes;
+  std::vector<uint32_t> offsets;
+  std::vector<uint32_t> sizes;
+  std::vector<std::vector<std::string>> paths;
 };
 
 // Whether the change wrote a hex digit over any byte from `first` to `last`.
@@ -675,34 +789,101 @@ inline bool Shifts_Digits(const Change& change, size_t first, size_t last) {
   return moved || Writes_A_Digit(change, first, last);
 }
 
-inline Latitude Latitude_Of(const Written& record, const Change& change) {
+// The value of eight hex digits that stand at `at` of the changed listing, if they do.
+inline bool Hex_At(const std::string& changed, size_t at, uint32_t& value) {
+  if (at > changed.size() || changed.size() - at < 8) return false;
+  value = 0;
+  for (size_t i = at; i < at + 8; ++i) {
+    const char c = changed[i];
+    if (!Is_Hex(c)) return false;
+    const uint32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    value = (value << 4) | digit;
+  }
+  return true;
+}
+
+// A field whose digits the change wrote a hex digit over may be read as the digits that then
+// stand in its place.
+inline void Allow_Digits_In_Place(const Change& change, const std::string& changed, size_t at,
+                                  std::vector<uint32_t>& values) {
+  uint32_t value = 0;
+  if (Writes_A_Digit(change, at, at + 7) && Hex_At(changed, Moved(change, at), value)) values.push_back(value);
+}
+
+// The paths a reader may find in the record's changed line: the bytes between any two quotes that
+// stand next to each other there (the change may have moved the path's quotes).
+inline void Allow_Changed_Path(const Written& record, const Change& change, const std::string& changed,
+                               std::vector<std::vector<std::string>>& paths) {
+  const size_t end = std::min(Moved(change, record.line_end), changed.size());
+  size_t open = changed.find('"', Moved(change, record.line_begin));
+  while (open < end) {
+    const size_t close = changed.find('"', open + 1);
+    if (close == std::string::npos || close >= end) return;
+    std::vector<std::string> parts;
+    if (Split_Rez_Path(changed.substr(open + 1, close - open - 1), parts)) paths.push_back(parts);
+    open = close;
+  }
+}
+
+inline Latitude Latitude_Of(const Written& record, const Change& change, const std::string& changed) {
   Latitude latitude;
   latitude.touched = Reaches(change, record.line_begin, record.line_end);
   if (!latitude.touched) return latitude;
-  // A hex digit written over one of a field's eight.
-  auto digit_for_digit = [&](size_t at) { return Writes_A_Digit(change, at, at + 7); };
-  latitude.id = digit_for_digit(record.line_begin);
-  latitude.attributes = digit_for_digit(record.attributes_at);
-  latitude.offset = digit_for_digit(record.offset_at);
-  latitude.size = record.size_at != kNone && digit_for_digit(record.size_at);
-  if (Shifts_Digits(change, record.path_open, record.line_end)) latitude.offset = latitude.size = true;
-  latitude.path = Reaches(change, record.path_open, record.path_close);
+  Allow_Digits_In_Place(change, changed, record.line_begin, latitude.ids);
+  Allow_Digits_In_Place(change, changed, record.attributes_at, latitude.attributes);
+  Allow_Digits_In_Place(change, changed, record.offset_at, latitude.offsets);
+  if (record.size_at != kNone) Allow_Digits_In_Place(change, changed, record.size_at, latitude.sizes);
+  if (Shifts_Digits(change, record.path_open, record.line_end)) {
+    // Eight digits that stand together anywhere from the path's opening quote to the byte after
+    // the line end.
+    const size_t last = std::min(Moved(change, record.line_end), changed.size());
+    for (size_t at = Moved(change, record.path_open); at <= last; ++at) {
+      uint32_t value = 0;
+      if (!Hex_At(changed, at, value)) continue;
+      latitude.offsets.push_back(value);
+      latitude.sizes.push_back(value);
+    }
+  }
+  if (Reaches(change, record.path_open, record.path_close)) Allow_Changed_Path(record, change, changed, latitude.paths);
   return latitude;
+}
+
+template <typename T>
+bool Allowed(const T& read, const T& written, const std::vector<T>& others) {
+  return read == written || std::find(others.begin(), others.end(), read) != others.end();
 }
 
 inline bool Read_As(const Written& written, const Written& read, const Latitude& latitude) {
   if (latitude.any) return true;
-  return (written.id == read.id || latitude.id) && (written.attributes == read.attributes || latitude.attributes) &&
-         (written.parts == read.parts || latitude.path) && (written.offset == read.offset || latitude.offset) &&
-         (written.size == read.size || latitude.size);
+  return Allowed(read.id, written.id, latitude.ids) &&
+         Allowed(read.attributes, written.attributes, latitude.attributes) &&
+         Allowed(read.parts, written.parts, latitude.paths) && Allowed(read.offset, written.offset, latitude.offsets) &&
+         Allowed(read.size, written.size, latitude.sizes);
 }
 
-// Whether a '#' at `at` of the changed listing may begin a comment: the listing's first byte, or
-// after a blank (a line end, or a trailing comment's blank after a record's last field).
-inline bool May_Begin_A_Comment(const std::string& changed, size_t at) {
+// Whether a '#' at `at` of the changed listing begins a comment: where a record may begin (from
+// the byte after a record's last separator to the next record's first digit), at the listing's
+// first byte or after a blank; and at a line's start after a line end the change put into an id,
+// as the reading stops at that line end and takes the lines after it as what follows a stop.
+// Inside a record's other fields, and right after a separator that is no blank, a '#' begins
+// none.
+inline bool Begins_A_Comment(const Listing& listing, const Change& change, const std::string& changed, size_t at) {
   if (at == 0) return true;
   const char c = changed[at - 1];
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  const bool line_start = c == '\r' || c == '\n';
+  if (!line_start && c != ' ' && c != '\t') return false;
+  size_t from = 0;
+  bool one_byte_line_end = false;  // the record before ends in its separator alone
+  for (const Written& record : listing.records) {
+    size_t begin = Moved(change, record.line_begin);
+    // After a line end of one byte, a blank is skipped as its second byte.
+    if (one_byte_line_end && begin < changed.size() && Is_Blank(changed[begin])) ++begin;
+    if (at >= from && at <= begin) return true;
+    if (line_start && at > begin && at <= Moved(change, record.line_begin + 8)) return true;
+    from = Moved(change, record.Last_Field_At() + 8) + 1;
+    one_byte_line_end = record.Last_Field_At() + 9 == record.line_end;
+  }
+  return at >= from;
 }
 
 // Marks the records whose lines, after the change, meet the comment whose '#' is at `hash`, which
@@ -717,15 +898,15 @@ inline void Mark_Commented(const Listing& listing, const Change& change, const s
   }
 }
 
-// 2. A '#' the change put at a line's start. 3. A written comment whose line feed the change
-// reached.
+// 2. A '#' the change put where it begins a comment. 3. A written comment whose line feed the
+// change reached.
 inline void Mark_Comments(const Listing& listing, const Change& change, const std::string& changed,
                           std::vector<bool>& missing) {
   for (const Edit& edit : change.edits) {
     if (edit.kind == Edit::Out) continue;
     const size_t moved = edit.kind == Edit::Into ? Moved(change, edit.at) - edit.bytes.size() : Moved(change, edit.at);
     for (size_t i = 0; i < edit.bytes.size() && moved + i < changed.size(); ++i) {
-      if (edit.bytes[i] == '#' && May_Begin_A_Comment(changed, moved + i)) {
+      if (edit.bytes[i] == '#' && Begins_A_Comment(listing, change, changed, moved + i)) {
         Mark_Commented(listing, change, changed, moved + i, missing);
       }
     }
@@ -739,16 +920,16 @@ inline void Mark_Comments(const Listing& listing, const Change& change, const st
 }
 
 // 5. A record whose id, at its first byte or after some of its digits, reads on into a 0x00, a
-// 0x1A or 0xFF, its last fields changed too.
+// 0x1A or 0xFF among its eight bytes, its last fields changed too.
 inline bool Closed_In_Its_Id(const Written& record, const Change& change, const std::string& changed) {
   if (!Reaches(change, record.path_open, record.Last_Field_At() + 7)) return false;
   size_t at = Moved(change, record.line_begin);
   for (const Edit& edit : change.edits) {  // bytes put in before the first digit come first
     if (edit.kind == Edit::Into && edit.at == record.line_begin) at -= edit.bytes.size();
   }
-  for (size_t end = std::min(changed.size(), at + 8); at < end && Is_Hex(changed[at]); ++at) {
-  }
-  if (at >= changed.size()) return false;
+  const size_t end = std::min(changed.size(), at + 8);  // the byte after the id is its separator
+  while (at < end && Is_Hex(changed[at])) ++at;
+  if (at >= end) return false;
   const unsigned char c = static_cast<unsigned char>(changed[at]);
   return c == 0x00 || c == 0x1A || c == 0xFF;
 }
@@ -771,17 +952,35 @@ inline size_t Closing_Run_Start(const Listing& listing, const Change& change) {
   return kNone;
 }
 
-// 4. Whether a 0x1A lies where a packed listing without own records may end after a change:
-// between the last field of the record before `lost` and the first bytes of record `lost`.
+// 4. Whether a 0x1A lies where a packed listing without own records may end after a change: at or
+// before the first byte of record `lost`, from the separator after the last field of the record
+// before it as a reader reads it; or after a byte that stops the record at its first (no hex
+// digit, no '#'), with only blanks and zero bytes between.
 inline bool Terminator_Before(const Listing& listing, const Change& change, const std::string& changed,
                               size_t lost) {
-  const size_t line_end = lost == 0 ? 0 : Moved(change, listing.records[lost - 1].line_end);
-  const size_t from = line_end > 4 ? line_end - 4 : 0;
-  const size_t to = std::min(changed.size(), Moved(change, listing.records[lost].line_begin) + 3);
-  for (size_t at = from; at < to; ++at) {
+  // The byte after the eight digits a reader takes for the last field: a digit put into the
+  // field pushes its last digit into the separator's place.
+  const size_t from = lost == 0 ? 0 : Moved(change, listing.records[lost - 1].Last_Field_At()) + 8;
+  const size_t begin = std::min(changed.size(), Moved(change, listing.records[lost].line_begin));
+  for (size_t at = from; at <= begin && at < changed.size(); ++at) {
     if (changed[at] == '\x1A') return true;
   }
+  if (begin >= changed.size() || Is_Hex(changed[begin]) || changed[begin] == '#') return false;
+  for (size_t at = begin + 1; at < changed.size(); ++at) {
+    const char c = changed[at];
+    if (c == '\x1A') return true;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') return false;
+  }
   return false;
+}
+
+// Whether the change took out the '#' of a comment at `hash`, or wrote another byte over it: what
+// then stands there is no comment.
+inline bool Comment_Opened(const Change& change, size_t hash) {
+  return std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& edit) {
+    if (edit.kind == Edit::Into || edit.at > hash || hash >= edit.at + edit.bytes.size()) return false;
+    return edit.kind == Edit::Out || edit.bytes[hash - edit.at] != '#';
+  });
 }
 
 // Whether `read` holds the records `written` in order, each read as written or within its
@@ -815,7 +1014,7 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   using namespace detail;
   const size_t count = listing.records.size();
   std::vector<Latitude> latitudes;
-  for (const Written& record : listing.records) latitudes.push_back(Latitude_Of(record, change));
+  for (const Written& record : listing.records) latitudes.push_back(Latitude_Of(record, change, changed));
   std::vector<bool> missing(count, false);
   Mark_Comments(listing, change, changed, missing);  // 2 and 3
   // 4: with no own record left untouched, the reading may end at a 0x1A before a record.
@@ -847,7 +1046,31 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     if (moved_data_start != kNone && Moved(change, listing.records[i].line_end) > moved_data_start) missing[i] = true;
     if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;  // 7
   }
-  return Matches(listing.records, read, latitudes, missing, may_end_at);
+  // 3, its last sentence: where the change took a comment's '#' away, a record may be read in its
+  // place, with what then stands there.
+  std::vector<Written> expected;
+  std::vector<Latitude> expected_latitudes;
+  std::vector<bool> expected_missing;
+  std::vector<bool> expected_end;
+  auto expect = [&](const Written& record, const Latitude& latitude, bool may_miss, bool may_end) {
+    expected.push_back(record);
+    expected_latitudes.push_back(latitude);
+    expected_missing.push_back(may_miss);
+    expected_end.push_back(may_end);
+  };
+  size_t old = 0;
+  for (size_t i = 0; i <= count; ++i) {
+    for (; old < listing.old_records.size() &&
+           (i == count || listing.old_records[old].line_begin < listing.records[i].line_begin);
+         ++old) {
+      if (!Comment_Opened(change, listing.old_records[old].line_begin)) continue;
+      Latitude any;
+      any.any = true;
+      expect(listing.old_records[old], any, true, false);
+    }
+    if (i < count) expect(listing.records[i], latitudes[i], missing[i], may_end_at[i]);
+  }
+  return Matches(expected, read, expected_latitudes, expected_missing, expected_end);
 }
 
 inline std::string Describe(const Change& change) {

@@ -743,6 +743,162 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
   }
 }
 
+// Three records written by hand, separated by spaces, ending in CR LF or LF alone, their data
+// after a 0x1A; `own` says which lie in the packed file itself (the others name "textures/a.tga").
+// A comment may follow the first record's line.
+rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::string& line_end,
+                                   const std::string& comment_after_first = "") {
+  using rez_property::detail::Record;
+  std::vector<Record> records(own.size());
+  size_t text_size = comment_after_first.size();
+  for (size_t i = 0; i < own.size(); ++i) {
+    Record& record = records[i];
+    record.written.id = 0x22000001 + static_cast<uint32_t>(i);
+    record.written.attributes = 0x00020000;
+    record.name = "r";
+    record.own = own[i];
+    record.path = own[i] ? rez_property::kPackedName : "textures/a.tga";
+    record.written.parts = own[i] ? Parts{rez_property::kPackedName} : Parts{"textures", "a.tga"};
+    record.written.size = 4;
+    for (std::string& separator : record.separators) separator = " ";
+    record.line_end = line_end;
+    text_size += rez_property::detail::Line_Of(record, true).size();
+  }
+  rez_property::Listing listing;
+  listing.packed = true;
+  listing.has_own = std::find(own.begin(), own.end(), true) != own.end();
+  for (size_t i = 0; i < own.size(); ++i) {
+    rez_property::Written written = records[i].written;
+    written.offset = static_cast<uint32_t>(own[i] ? text_size + 1 + 4 * i : 0x100 * i);
+    records[i].written.offset = written.offset;
+    listing.bytes += rez_property::detail::Line_Of(records[i], true, listing.bytes.size(), &written);
+    written.line_end = listing.bytes.size();
+    listing.records.push_back(written);
+    if (i == 0 && !comment_after_first.empty()) {
+      listing.comments.push_back(listing.bytes.size());
+      listing.bytes += comment_after_first;
+    }
+  }
+  listing.close = listing.bytes.size();
+  listing.bytes += "\x1A" + std::string(4 * own.size(), 'D');
+  return listing;
+}
+
+// A silent reading that holds these records.
+RezTextMap Reading_Of(const std::vector<rez_property::Written>& records) {
+  RezTextMap map;
+  for (const rez_property::Written& written : records) {
+    RezRecord record;
+    record.id = written.id;
+    for (size_t i = 0; i < written.parts.size(); ++i) {
+      auto found = std::find(map.components.begin(), map.components.end(), written.parts[i]);
+      if (found == map.components.end()) found = map.components.insert(found, written.parts[i]);
+      record.components[i] = static_cast<uint16_t>(found - map.components.begin() + 1);
+    }
+    record.flags = static_cast<uint8_t>(written.attributes >> 24);
+    record.type = static_cast<uint8_t>(written.attributes >> 16);
+    record.attributes[0] = static_cast<uint8_t>(written.attributes >> 8);
+    record.attributes[1] = static_cast<uint8_t>(written.attributes);
+    record.offset = written.offset;
+    record.size = written.size;
+    map.records.push_back(record);
+  }
+  return map;
+}
+
+// The property lets a silent reading lose or alter only what its list says cannot be told. Each
+// case is a damage that the reader names or reads within the list, and a silent reading that a
+// looser list would let pass: a future reader that read so would lose or alter records unseen.
+TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
+  using rez_property::Edit;
+  using rez_property::Written;
+  const std::vector<bool> all_own = {true, true, true};
+  const std::vector<bool> none_own = {false, false, false};
+  const rez_property::Listing crlf = Hand_Listing(all_own, "\r\n");
+  const rez_property::Listing others = Hand_Listing(none_own, "\r\n");
+  const Written& first = crlf.records[0];
+  // An older version of the second record, commented out after the first record's line; its data
+  // lies in the file (the first record's bytes).
+  rez_property::Listing revivable = Hand_Listing(all_own, "\n", "#22000002 00020000 \"old\" \"packed_rezmap_0.pck\" "
+                                                                  "00000000 00000004\n");
+  const size_t old_offset_at = revivable.bytes.find("00000000", revivable.comments[0]);
+  revivable.bytes.replace(old_offset_at, 8, writers::Hex8(static_cast<uint32_t>(revivable.close + 1)));
+  Written old = revivable.records[1];
+  old.offset = static_cast<uint32_t>(revivable.close + 1);
+  auto with = [](Written record, const std::function<void(Written&)>& alter) {
+    alter(record);
+    return record;
+  };
+  struct Case {
+    const char* name;
+    const rez_property::Listing& listing;
+    rez_property::Change change;
+    std::vector<Written> read;
+  };
+  const Case cases[] = {
+      {"a '#' over a path's opening quote, after a blank, drops the record",
+       crlf,
+       {{{Edit::Over, first.path_open, "#"}}},
+       {crlf.records[1], crlf.records[2]}},
+      {"a zero byte over the separator after an intact id, and 'Z' over the offset, drop the record",
+       crlf,
+       {{{Edit::Over, first.offset_at, "Z"}, {Edit::Over, first.line_begin + 8, std::string(1, '\0')}}},
+       {crlf.records[1], crlf.records[2]}},
+      {"a 0x1A over the last digit of a size ends a listing of other files' records",
+       others,
+       {{{Edit::Over, others.records[0].size_at + 7, "\x1A"}}},
+       {others.records[0]}},
+      {"a hex digit over an offset's first digit gives it any value",
+       crlf,
+       {{{Edit::Over, first.offset_at, "A"}}},
+       {with(first, [](Written& w) { w.offset = 0x12345678; }), crlf.records[1], crlf.records[2]}},
+      {"a byte put into a path gives the offset a value that stands nowhere",
+       crlf,
+       {{{Edit::Into, first.path_open + 1, "x"}}},
+       {with(first, [](Written& w) { w.offset = 0xDEADBEEF; }), crlf.records[1], crlf.records[2]}},
+      {"a byte over a path gives it another record's path",
+       others,
+       {{{Edit::Over, others.records[0].path_open + 1, "x"}}},
+       {with(others.records[0], [](Written& w) { w.parts = {rez_property::kPackedName}; }), others.records[1],
+        others.records[2]}},
+      {"a byte over the line end before a comment revives the comment's record",
+       revivable,
+       {{{Edit::Over, revivable.records[0].line_end - 1, "J"}}},
+       {revivable.records[0], old, revivable.records[1], revivable.records[2]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string changed = rez_property::Apply(c.listing.bytes, c.change);
+    EXPECT_EQ(rez_property::Check_Change(c.listing, c.change, true), "");
+    EXPECT_FALSE(rez_property::Silent_Reading_Holds(c.listing, c.change, changed, Reading_Of(c.read)));
+  }
+  // The random listings hold such comments too, older versions and ids no longer listed whose data
+  // lies in the file, after lines that end in LF alone and in CR LF.
+  int after_lf = 0;
+  int after_crlf = 0;
+  for (uint64_t seed = 1; seed <= 300; ++seed) {
+    rez_property::Draws draws(seed);
+    const rez_property::Listing listing = rez_property::Make_Listing(draws);
+    for (const Written& commented : listing.old_records) {
+      if (listing.packed && commented.offset < listing.close) continue;
+      if (commented.line_begin < 2 || listing.bytes[commented.line_begin - 1] != '\n') continue;
+      ++(listing.bytes[commented.line_begin - 2] == '\r' ? after_crlf : after_lf);
+    }
+  }
+  EXPECT_GT(after_lf, 0);
+  EXPECT_GT(after_crlf, 0);
+  // What the list does allow: the digits that then stand in place, and the path's own bytes.
+  const rez_property::Change digit = {{{Edit::Over, first.offset_at, "A"}}};
+  const std::string changed = rez_property::Apply(crlf.bytes, digit);
+  const Written read = with(first, [&](Written& w) { w.offset = 0xA0000000 | (first.offset & 0x0FFFFFFF); });
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(crlf, digit, changed,
+                                                 Reading_Of({read, crlf.records[1], crlf.records[2]})));
+  const rez_property::Change path = {{{Edit::Over, others.records[0].path_open + 1, "x"}}};
+  const Written renamed = with(others.records[0], [](Written& w) { w.parts = {"xextures", "a.tga"}; });
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(others, path, rez_property::Apply(others.bytes, path),
+                                                 Reading_Of({renamed, others.records[1], others.records[2]})));
+}
+
 // A source comes back to a place it passed, within the bytes it holds or by seeking its file,
 // with the place's line; a file read in pieces and a block of memory alike.
 TEST(RezByteSource, ComesBackToAPlace) {
