@@ -43,7 +43,7 @@ bool CGame_State::Load_Sim(const unsigned& kind, const CSim_Desc* desc) {
     m_Brain = Create_Brain(desc->brain_kind, desc);
     // A run without its brain would never end: the load fails instead.
     if (!m_Brain) {
-      Show_Message("Load_Sim: Error - Simulation %u could not start its track", desc->track_file_id);
+      Show_Message("Load_Sim: Error - Simulation (%x) could not start its track", desc->track_file_id);
       return false;
     }
   }

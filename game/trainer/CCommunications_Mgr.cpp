@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "game/core/WinMain.h"
 #include "game/sim/CScore_Board_Mgr.h"
 #include "game/trainer/Record_Bytes.h"
 #include "game/trainer/Store_File.h"
 #include "platform/system/clock.h"
+#include "platform/system/debug.h"
 #include "platform/system/random.h"
 
 CCommunications_Mgr g_Communications_Mgr;
@@ -53,9 +55,10 @@ void CCommunications_Mgr::Free_Master_Data() {
   m_Records.clear();
 }
 
-bool CCommunications_Mgr::Parse_Master_Bytes(const std::vector<uint8_t>& bytes) {
+bool CCommunications_Mgr::Parse_Master_Bytes(const uint8_t* data, size_t size, std::string* ran_out_for) {
   Free_Master_Data();
-  Byte_Reader r(bytes);
+  if (ran_out_for != nullptr) ran_out_for->clear();
+  Byte_Reader r(data, size);
   for (uint32_t expected : kMaster_Magic) {
     uint32_t value = 0;
     if (!r.Read_U32(value) || value != expected) return false;
@@ -69,7 +72,13 @@ bool CCommunications_Mgr::Parse_Master_Bytes(const std::vector<uint8_t>& bytes) 
   for (const auto& pair : table) {
     if (uint64_t{pair[0]} + pair[1] > count) return false;
   }
-  std::vector<Master_Record> records(count);
+  decltype(m_Records) records;
+  try {
+    records.resize(count);
+  } catch (const std::bad_alloc&) {
+    if (ran_out_for != nullptr) *ran_out_for = "its " + std::to_string(count) + " records";
+    return false;
+  }
   for (Master_Record& record : records) {
     r.Read_U32(record.Id);
     r.Read_U32(record.Unused);
@@ -85,12 +94,27 @@ bool CCommunications_Mgr::Parse_Master_Bytes(const std::vector<uint8_t>& bytes) 
 }
 
 bool CCommunications_Mgr::Load_Master_Data() {
-  std::vector<uint8_t> bytes;
-  if (Read_Whole_File(kMaster_File, bytes) != Store_Read::Read) {
+  // The list's bytes and records are counted memory, as every load's are.
+  Counted_Bytes bytes;
+  size_t bytes_wanted = 0;
+  std::string ran_out_for;
+  if (Read_Whole_File(kMaster_File, bytes, bytes_wanted) == Store_Read::Read) {
+    if (Parse_Master_Bytes(bytes.data(), bytes.size(), &ran_out_for)) {
+      m_Said_Master_Memory = false;
+      return true;
+    }
+  } else {
     Free_Master_Data();
-    return false;
+    if (bytes_wanted != 0) ran_out_for = "its " + std::to_string(bytes_wanted) + " bytes";
   }
-  return Parse_Master_Bytes(bytes);
+  // Nothing is wrong with the file: stderr says what memory ran out for, once until the list
+  // loads again, beside the start's own message; the next start reads it again.
+  if (!ran_out_for.empty() && !m_Said_Master_Memory) {
+    m_Said_Master_Memory = true;
+    const std::string line = std::string(kMaster_File) + " was not loaded: memory ran out for " + ran_out_for + ".";
+    plat::Error_Output(line.c_str());
+  }
+  return false;
 }
 
 void CCommunications_Mgr::Fail_Init(const char* message) {

@@ -11,6 +11,7 @@
 #include "game/trainer/CClient_Data.h"
 #include "game/trainer/CForum_Data.h"
 #include "game/trainer/CRank_Data.h"
+#include "platform/system/memory.h"
 
 struct Master_Record {
   uint32_t Id;      // top byte the author id, low 24 bits a number
@@ -72,8 +73,10 @@ class CCommunications_Mgr {
   // files lie in the given folder.
   static bool Read_Communication(const Master_Record& record, Communication_Header& header, std::string& text,
                                  const std::string& folder = "chat");
-  // Parses master-list bytes; false (the list empty) when malformed.
-  bool Parse_Master_Bytes(const std::vector<uint8_t>& bytes);
+  // Parses master-list bytes; false (the list empty) when malformed, or when memory for its
+  // records ran out, and then `ran_out_for` (when given) says for what ("its 165 records").
+  bool Parse_Master_Bytes(const uint8_t* data, size_t size, std::string* ran_out_for = nullptr);
+  bool Parse_Master_Bytes(const std::vector<uint8_t>& bytes) { return Parse_Master_Bytes(bytes.data(), bytes.size()); }
 
   bool Is_Running() const { return m_Running; }
 
@@ -83,8 +86,11 @@ class CCommunications_Mgr {
 
   uint32_t m_Kind_Table[kComm_Kinds][2] = {};  // first record, record count
   uint32_t m_Record_Count = 0;
-  std::vector<Master_Record> m_Records;
+  std::vector<Master_Record, Counted_Allocator<Master_Record>> m_Records;
   bool m_Running = false;
+  // Memory for the master list ran out and stderr said so; said again only after a load of the
+  // list has worked.
+  bool m_Said_Master_Memory = false;
   CForum_Data m_Forum_Data;
   CClient_Data m_Client_Data;
   CRank_Data m_Rank_Data;

@@ -55,9 +55,12 @@ Store_Read Failure_Of(int error) {
 }
 
 // Reads the open stream whole and releases it. A read that stops without an error number (the
-// file got shorter while it was read) blames nobody: it reads as Unavailable.
-Store_Read Read_Stream(CFileStream* stream, std::vector<uint8_t>& bytes, int injected, std::string& reason) {
+// file got shorter while it was read) blames nobody: it reads as Unavailable. Where memory for
+// the bytes ran out, `ran_out_for` is their count.
+template <class Bytes>
+Store_Read Read_Stream(CFileStream* stream, Bytes& bytes, int injected, std::string& reason, size_t& ran_out_for) {
   errno = 0;
+  ran_out_for = 0;
   uint32_t length = 0;
   bool ok = injected == 0 && stream->GetLen(&length) && stream->SeekTo(0);
   if (ok) {
@@ -66,6 +69,7 @@ Store_Read Read_Stream(CFileStream* stream, std::vector<uint8_t>& bytes, int inj
       ok = length == 0 || stream->Read(bytes.data(), length) == length;
     } catch (const std::bad_alloc&) {
       ok = false;
+      ran_out_for = length;
       errno = ENOMEM;
     }
   }
@@ -79,6 +83,18 @@ Store_Read Read_Stream(CFileStream* stream, std::vector<uint8_t>& bytes, int inj
   return Failure_Of(error);
 }
 
+// Reads the file whole without the system's words: an entry that is no regular file is named
+// on stderr by the open and reads as Unreadable (a folder as Missing).
+template <class Bytes>
+Store_Read Read_Without_Reason(const std::string& path, Bytes& bytes, size_t& ran_out_for) {
+  bytes.clear();
+  ran_out_for = 0;
+  CFileStream* stream = OpenStream(path.c_str(), "rb");
+  if (stream == nullptr) return plat::File_Exists(path) ? Store_Read::Unreadable : Store_Read::Missing;
+  std::string unsaid;
+  return Read_Stream(stream, bytes, 0, unsaid, ran_out_for);
+}
+
 }  // namespace
 
 void Inject_Store_Open_Failure(const std::string& path, int error) { Inject(path, Injected_Step::Open, error); }
@@ -86,13 +102,9 @@ void Inject_Store_Open_Failure(const std::string& path, int error) { Inject(path
 void Inject_Store_Read_Failure(const std::string& path, int error) { Inject(path, Injected_Step::Read, error); }
 
 Store_Read Read_Whole_File(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason) {
+  size_t ran_out_for = 0;
+  if (reason == nullptr) return Read_Without_Reason(path, bytes, ran_out_for);
   bytes.clear();
-  std::string unsaid;
-  if (reason == nullptr) {
-    CFileStream* stream = OpenStream(path.c_str(), "rb");
-    if (stream == nullptr) return plat::File_Exists(path) ? Store_Read::Unreadable : Store_Read::Missing;
-    return Read_Stream(stream, bytes, 0, unsaid);
-  }
   if (const int error = Injected_Error(path, Injected_Step::Open); error != 0) {
     *reason = std::strerror(error);
     return Failure_Of(error);
@@ -103,7 +115,11 @@ Store_Read Read_Whole_File(const std::string& path, std::vector<uint8_t>& bytes,
     if (opened == plat::Open_Result::Missing) return Store_Read::Missing;
     return opened == plat::Open_Result::Unavailable ? Store_Read::Unavailable : Store_Read::Unreadable;
   }
-  return Read_Stream(stream, bytes, Injected_Error(path, Injected_Step::Read), *reason);
+  return Read_Stream(stream, bytes, Injected_Error(path, Injected_Step::Read), *reason, ran_out_for);
+}
+
+Store_Read Read_Whole_File(const std::string& path, Counted_Bytes& bytes, size_t& ran_out_for) {
+  return Read_Without_Reason(path, bytes, ran_out_for);
 }
 
 namespace {

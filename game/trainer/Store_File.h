@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/memory.h"
+
 enum class Store_Read {
   Missing,      // no such file
   Read,         // the whole file is in the bytes
@@ -32,6 +34,13 @@ enum class Store_Read {
 // Unavailable, and `reason` gets the system's words for it ("Permission denied", "it is a FIFO,
 // not a regular file", "Too many open files").
 Store_Read Read_Whole_File(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason = nullptr);
+
+// A whole file's bytes in counted memory, which the tests' limits reach.
+using Counted_Bytes = std::vector<uint8_t, Counted_Allocator<uint8_t>>;
+
+// Reads a whole file as the form above does without `reason`, into counted memory. Where memory
+// for the bytes ran out the answer is Unavailable and `ran_out_for` is their count; else 0.
+Store_Read Read_Whole_File(const std::string& path, Counted_Bytes& bytes, size_t& ran_out_for);
 
 // The outcome of reading a store file and its "_tmp" copy.
 enum class Store_Load {

@@ -16,6 +16,8 @@
 #include "game/targets/CEjector_Box.h"
 #include "game/targets/CStruct_Light_Wall.h"
 #include "game/warroom/CWarRoom_Sim.h"
+#include "platform/system/debug.h"
+#include "platform/system/memory.h"
 #include "tests/support/recording_sound_mgr.h"
 #include "tests/game/sim/sim_run.h"
 
@@ -320,15 +322,60 @@ TEST_F(SimRun, ASiteMissionShowsItsPanelAtTheTopRight) {
 
 namespace {
 
+// A launch whose track cannot be had fails with a message that names the simulation by its
+// track's id, in the hex form of the resource lines ("Resource ID (22fffe01)").
 TEST_F(SimRun, ALaunchWhoseTrackCannotLoadFailsWithAMessageNamingIt) {
   ASSERT_TRUE(harness.Start());
-  const uint32_t missing = 0x22FFFE01;
-  const int missing_id = static_cast<int>(missing), music = static_cast<int>(content::kLaneMusicIds[0]);
+  const int missing_id = 0x22FFFE01, music = static_cast<int>(content::kLaneMusicIds[0]);
   g_Menu_Mgr.Command(kCommand_Launch_Training, 0, missing_id, music);
   EXPECT_EQ(g_Game.Get_Mode(), kMode_Menus);
   EXPECT_FALSE(g_Music_Track.Is_Running());
   ASSERT_FALSE(messages.empty());
-  EXPECT_NE(messages.back().find(std::to_string(missing)), std::string::npos) << messages.back();
+  EXPECT_EQ(messages.back(), "Load_Sim: Error - Simulation (22fffe01) could not start its track");
+}
+
+// Each one allocation of a reload of the running simulation runs out in turn. Where it is one of
+// its track's, the simulation is not loaded and its message shows; the first time, the line
+// before it names the track's memory by the same id in the same form.
+TEST_F(SimRun, ATrackWhoseMemoryRunsOutIsNamedAsTheLaunchsMessageNamesIt) {
+  Launch();
+  CSim_Desc desc = g_Game.Current_Desc();
+  ASSERT_EQ(desc.track_file_id, 0x220003E0u);
+  desc.music_id = 0;
+  std::vector<std::string> errors;
+  plat::Set_Error_Recorder([&errors](const std::string& text) { errors.push_back(text); });
+  const std::vector<std::string> message = {"Load_Sim: Error - Simulation (220003e0) could not start its track"};
+  const std::string track_line = "Allocate_Resource: Resource ID (220003e0) in ";
+  int track_lost = 0;
+  int track_named = 0;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    errors.clear();
+    messages.clear();
+    Counted_Alloc_Fail_Nth(n);
+    const bool loaded = g_Game_State.Load_Sim(1, &desc);
+    const bool reached = !Counted_Alloc_Nth_Pending();
+    Counted_Alloc_Fail_Nth(0);
+    if (!reached) {
+      EXPECT_TRUE(loaded);
+      break;
+    }
+    const bool named = std::any_of(errors.begin(), errors.end(),
+                                   [&](const std::string& line) { return line.rfind(track_line, 0) == 0; });
+    if (named) {
+      ++track_named;
+      EXPECT_EQ(errors.size(), 1u);
+      EXPECT_EQ(messages, message);
+    }
+    if (messages == message) {
+      ++track_lost;
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(g_Game_State.m_Brain, nullptr);
+    }
+  }
+  plat::Set_Error_Recorder(nullptr);
+  EXPECT_GT(track_lost, 1) << "its bytes and its sections";
+  EXPECT_EQ(track_named, 1) << "the track's memory is named once a session";
 }
 
 }  // namespace

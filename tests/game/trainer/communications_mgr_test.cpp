@@ -12,6 +12,7 @@
 #include "game/menu/CMenu_Mgr.h"
 #include "game/trainer/CCommunications_Mgr.h"
 #include "game/trainer/Sim_Table.h"
+#include "platform/system/memory.h"
 #include "platform/system/random.h"
 #include "tests/game/trainer/trainer_fixture.h"
 
@@ -97,6 +98,56 @@ TEST_F(CommunicationsTest, EachStartFailureShowsItsMessageAndWritesNoFile) {
     EXPECT_EQ(List_Folder(), before);
     EXPECT_FALSE(mgr.m_Forum_Data.m_Loaded || mgr.m_Client_Data.m_Loaded || mgr.m_Rank_Data.m_Loaded);
     mgr.m_Queue.clear();
+  }
+}
+
+// The master list is read in counted memory. Where one allocation of its load runs out (its
+// bytes, then its records), the start fails with its own message and stderr says what memory
+// ran out for; a start that runs out again shows the message again but not the line, which is
+// said again only once the list has loaded.
+TEST_F(CommunicationsTest, AMasterListWhoseMemoryRunsOutIsNamedOnceBesideTheStartsMessage) {
+  ASSERT_TRUE(Write_Chat({Comm(2, 1, 1, 1), Comm(3, 4, 2, 2), Comm(3, 4, 3, 3)}));
+  const size_t file_size = Read_File("chat/master_com.dat").size();
+  const std::string message = "Error (CCommunications_Mgr): Couldn't load master com data.";
+  struct Case {
+    uint64_t nth;      // the allocation that runs out
+    std::string what;  // what the line says memory ran out for
+  } cases[] = {
+      {1, "its " + std::to_string(file_size) + " bytes"},
+      {2, "its 3 records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> line = {"chat/master_com.dat was not loaded: memory ran out for " + c.what + "."};
+    g_Menu_Mgr.m_Console.m_User_Name = "Pilot";
+    auto start_short_of_memory = [&] {
+      Counted_Alloc_Fail_Nth(c.nth);
+      const bool started = mgr.Init();
+      const bool reached = !Counted_Alloc_Nth_Pending();
+      Counted_Alloc_Fail_Nth(0);
+      EXPECT_TRUE(reached);
+      EXPECT_FALSE(started);
+      EXPECT_FALSE(mgr.Is_Running());
+      EXPECT_TRUE(mgr.m_Records.empty());
+    };
+    m_Errors.clear();
+    m_Messages.clear();
+    start_short_of_memory();
+    EXPECT_EQ(m_Errors, line);
+    EXPECT_EQ(m_Messages, std::vector<std::string>{message});
+    start_short_of_memory();
+    EXPECT_EQ(m_Errors, line) << "the line is said once";
+    EXPECT_EQ(m_Messages, std::vector<std::string>(2, message)) << "each failed start shows its message";
+
+    ASSERT_TRUE(mgr.Init()) << "the next start with memory reads the list";
+    EXPECT_EQ(mgr.m_Records.size(), 3u);
+    mgr.Term();
+    m_Errors.clear();
+    m_Messages.clear();
+    start_short_of_memory();
+    EXPECT_EQ(m_Errors, line) << "said again after the list has loaded";
+    EXPECT_EQ(m_Messages, std::vector<std::string>{message});
+    Reset_Manager();
   }
 }
 

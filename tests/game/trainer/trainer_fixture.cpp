@@ -140,6 +140,7 @@ void TrainerTest::Reset_Manager() {
   mgr.m_Rank_Data.m_Store_State = {};
   mgr.m_Queue.clear();
   mgr.m_Running = false;
+  mgr.m_Said_Master_Memory = false;
   mgr.Parse_Master_Bytes({});
 }
 
