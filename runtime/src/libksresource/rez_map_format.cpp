@@ -414,9 +414,9 @@ struct Stop_Context {
 // - in a packed file whose data start is known, a record's last fields (a quoted path, a
 //   separator, its offset, a separator and its size) whose path begins between the stopped
 //   line's start and the data start, wherever they run; and, where the stopped line still shows
-//   a record (seven of its first nine bytes are hex digits, and a quote follows them on their
-//   line), any byte but blanks and zero bytes from the stop to the next 0x1A, or to the data
-//   start where none comes first;
+//   a record (`Shows_A_Record`: an id with one place damaged, and a quote after it on its line),
+//   any byte but blanks and zero bytes from the stop to the next 0x1A, or to the data start where
+//   none comes first;
 // - in a packed file whose data start is unknown, after a byte other than a terminating byte,
 //   any byte but blanks and zero bytes up to the next terminating byte; and after any byte, the
 //   last fields of one of the file's own records that begin anywhere after the stopped line's
@@ -517,8 +517,9 @@ class Stop_Judgement {
   // the data start: a quoted path (any bytes between two quotes, as a damaged path may hold a
   // line end or a zero byte), a separator, its offset, a separator and its size. They are tried
   // after every quote that follows another quote outside comments, whatever lies before the first
-  // (a damaged name's quotes may be lost), so that each byte is read once and each quote's 18
-  // bytes after it once more. A comment that begins a line ends the path before it.
+  // (a damaged name's quotes may be lost): the bytes are read once, each quote's 18 bytes after it
+  // once more and, where the data start is unknown, a path again where its offset could hold the
+  // file's data. A comment that begins a line ends the path before it.
   bool Last_Fields_Follow() {
     bool readable = m_Source.Return_To(m_Line_Start);
     bool line_begins = true;
