@@ -421,10 +421,7 @@ void CRezMgr::Report_Refused_Bytes(int line, uint32_t id, const std::string& fil
 
 bool CRezMgr::Load_Map_File(const std::string& path, int set, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!Rez_Read_File(path, bytes)) {
-    error = "cannot read the file";
-    return false;
-  }
+  if (!Rez_Read_Map_File(path, bytes, error)) return false;
   RezMapData data;
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) return false;
   CRezPackMap* map = new CRezPackMap(m_Root, std::move(data), set);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/system/files.h"
@@ -18,17 +19,42 @@ std::string Rez_Text_Map_File_Name(const std::string& root, int set) {
   return root + "rezmap_" + std::to_string(set) + ".ksa";
 }
 
-bool Rez_Read_File(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason) {
+bool Rez_Read_Map_File(const std::string& path, std::vector<uint8_t>& bytes, std::string& why, uint64_t length) {
   bytes.clear();
   FILE* file = nullptr;
-  if (plat::Open_Regular_File(path, "rb", &file, reason) != plat::Open_Result::Opened) return false;
-  uint8_t buffer[65536];
-  size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
-  bool ok = !std::ferror(file);
+  std::string reason;
+  if (plat::Open_Regular_File(path, "rb", &file, &reason) != plat::Open_Result::Opened) {
+    why = "cannot be read: " + reason;
+    return false;
+  }
+  uint8_t head[kRezMapHeaderSize];
+  const size_t head_size = std::fread(head, 1, sizeof head, file);
+  RezMapHeader header;
+  struct stat info {};
+  const bool known_length = fstat(fileno(file), &info) == 0;
+  if (std::ferror(file) || !known_length) {
+    why = "cannot be read: a read failed";
+  } else if (head_size < kRezMapHeaderSize) {
+    why = "map shorter than its header";
+  } else if (!Parse_Rez_Map_Header(head, head_size, header)) {
+    why = Rez_Map_Header_Fault(header);
+  } else if (header.Total_Size() != static_cast<uint64_t>(info.st_size)) {
+    why = "map sizes do not match the file length";
+  } else if (length != UINT64_MAX && header.Total_Size() != length) {
+    why = "map of another length";
+  } else {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    std::memcpy(bytes.data(), head, sizeof head);
+    const size_t rest = bytes.size() - sizeof head;
+    if (std::fread(bytes.data() + sizeof head, 1, rest, file) == rest) {
+      std::fclose(file);
+      return true;
+    }
+    bytes.clear();
+    why = "cannot be read: a read failed";
+  }
   std::fclose(file);
-  if (!ok && reason) *reason = "a read failed";
-  return ok;
+  return false;
 }
 
 namespace {
@@ -212,10 +238,9 @@ bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map
     return Fail(why, "older than its sources");
   }
   std::vector<uint8_t> bytes;
-  std::string reason;
-  if (!Rez_Read_File(map_path, bytes, &reason)) return Fail(why, "cannot be read: " + reason);
-  RezMapData data;
   std::string error;
+  if (!Rez_Read_Map_File(map_path, bytes, error)) return Fail(why, error);
+  RezMapData data;
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) return Fail(why, error);
   return Records_Plausible(root, data, why);
 }
@@ -249,8 +274,10 @@ bool Rez_Build_Map(const std::string& root, int set, const std::string& map_path
   if (!Rez_Build_Map_Data(root, set, data, error, listing)) return false;
   std::vector<uint8_t> out = Serialize_Rez_Map(data);
   if (unchanged) {
+    // The old map is read only where it is a map of the new one's length.
     std::vector<uint8_t> old;
-    *unchanged = Rez_Read_File(map_path, old) && old == out;
+    std::string why;
+    *unchanged = Rez_Read_Map_File(map_path, old, why, out.size()) && old == out;
   }
   if (!plat::Replace_File_Atomically(map_path, out.data(), out.size())) {
     error = "cannot write " + map_path;

@@ -59,6 +59,9 @@ struct RezTextMap;
 // it gives and leaves out, and how it reads. False when there is no source to read.
 bool Rez_Read_Listing(const std::string& root, int set, RezTextMap& map, RezListingState& state);
 
-// The whole file; false (with the reason when given) when it is missing, not a regular file
-// (never waited on) or a read fails.
-bool Rez_Read_File(const std::string& path, std::vector<uint8_t>& bytes, std::string* reason = nullptr);
+// The bytes of a pack map. Its header is read and checked first (its marks, its version, and the
+// file length its sizes call for, which must be `length` where one is given), so that a file of
+// another kind, however large, is refused before its bytes are read. False with why: "cannot be
+// read: ..." or what the header lacks.
+bool Rez_Read_Map_File(const std::string& path, std::vector<uint8_t>& bytes, std::string& why,
+                       uint64_t length = UINT64_MAX);

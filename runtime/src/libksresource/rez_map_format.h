@@ -219,3 +219,6 @@ struct RezMapHeader {
   }
 };
 bool Parse_Rez_Map_Header(const uint8_t* bytes, size_t size, RezMapHeader& header);
+// What a header read whole lacks: "not a pack map" (its marks), "map of another version"; null
+// when it is this version's.
+const char* Rez_Map_Header_Fault(const RezMapHeader& header);

@@ -422,6 +422,47 @@ TEST_F(RezManagerTest, AMapWithDamagedRecordsIsRebuiltAndServes) {
   }
 }
 
+// A map file whose header is not a map's of this version, or whose length is not what its
+// sizes call for, is refused from its header, its bytes never read (a large file of another
+// kind would take all memory), and the start rebuilds it.
+TEST_F(RezManagerTest, AMapFileOfAnotherKindIsRefusedFromItsHeaderAndRebuilt) {
+  constexpr uintmax_t kLarge = uintmax_t{256} << 20;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes& map)> damage;  // on the map as built; the file is then made kLarge
+    bool large;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"zero bytes", [](Bytes& map) { map.assign(16, 0); }, true, "not a pack map"},
+      {"a map's header and zero bytes past its length", [](Bytes&) {}, true,
+       "map sizes do not match the file length"},
+      {"another version's map", [](Bytes& map) { map[20] = 4; }, true, "map of another version"},
+      {"a short file", [](Bytes& map) { map.resize(20); }, false, "map shorter than its header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
+    ASSERT_TRUE(Init());
+    m_Manager.Term();
+    const Bytes good = Read("pack_map.map");
+    Bytes map = good;
+    c.damage(map);
+    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), map));
+    if (c.large) std::filesystem::resize_file(Path("pack_map.map"), kLarge);
+    Touch(Path("pack_map.map"), 100);
+    Bytes bytes;
+    std::string why;
+    EXPECT_FALSE(Rez_Read_Map_File(Path("pack_map.map"), bytes, why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(bytes.capacity(), 0u) << "its bytes were read";
+    ASSERT_TRUE(Init());
+    EXPECT_NE(Get(0x22000001), nullptr);
+    EXPECT_TRUE(Read("pack_map.map") == good);
+    m_Manager.Term();
+  }
+}
+
 TEST_F(RezManagerTest, TouchedSourceRebuildsTheMapAndACurrentMapIsKept) {
   Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
   ASSERT_TRUE(Init());
