@@ -289,6 +289,12 @@ void CRezMgr::Report_Listing_Damage(const char* who, const RezListingState& list
               listing.source.c_str(), listing.damage.c_str());
     return;
   }
+  if (listing.records == 1) {
+    REZ_ERROR("%s: %s is damaged, so its listing stops early: %s; only the one resource listed before that can be "
+              "found.\n",
+              who, listing.source.c_str(), listing.damage.c_str());
+    return;
+  }
   REZ_ERROR("%s: %s is damaged, so its listing stops early: %s; only the %zu resources listed before that can be "
             "found.\n",
             who, listing.source.c_str(), listing.damage.c_str(), listing.records);
