@@ -357,7 +357,7 @@ inline void Add_Old_Record(Draws& draws, bool packed, const std::vector<Record>&
   line += draws.One_In(2) ? "\r\n" : "\n";
   std::string& comments = comments_before[slot];
   const size_t place = first_in_slot ? 0 : comments.size();
-  for (Old_Record& other : old_records) {
+  for (Old_Record& other : old_records) {  // the comment put first pushes those of its slot on
     if (other.slot != slot || !first_in_slot) continue;
     other.written.line_begin += line.size();
     other.offset_at += line.size();
@@ -386,8 +386,8 @@ inline void Place_Old_Records(Draws& draws, std::vector<Old_Record>& old_records
     if (!own_offsets.empty() && draws.One_In(2)) {
       offset = own_offsets[draws.Below(static_cast<uint32_t>(own_offsets.size()))];
     }
-    const uint32_t room = static_cast<uint32_t>(text_size + tail_size - offset);
-    const uint32_t size = room == 0 ? 0 : 1 + draws.Below(room);
+    // Every own record holds a byte at least, so a byte or more lies past the offset.
+    const uint32_t size = 1 + draws.Below(static_cast<uint32_t>(text_size + tail_size - offset));
     comments_before[old.slot].replace(old.offset_at, 8, Hex8(offset, false));
     comments_before[old.slot].replace(old.size_at, 8, Hex8(size, false));
     old.written.offset = offset;
@@ -871,7 +871,7 @@ inline bool Begins_A_Comment(const Listing& listing, const Change& change, const
   if (at == 0) return true;
   const char c = changed[at - 1];
   const bool line_start = c == '\r' || c == '\n';
-  if (!line_start && c != ' ' && c != '\t') return false;
+  if (!Is_Blank(c)) return false;
   size_t from = 0;
   bool one_byte_line_end = false;  // the record before ends in its separator alone
   for (const Written& record : listing.records) {
@@ -969,7 +969,7 @@ inline bool Terminator_Before(const Listing& listing, const Change& change, cons
   for (size_t at = begin + 1; at < changed.size(); ++at) {
     const char c = changed[at];
     if (c == '\x1A') return true;
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') return false;
+    if (!Is_Blank(c) && c != '\0') return false;
   }
   return false;
 }
@@ -983,20 +983,28 @@ inline bool Comment_Opened(const Change& change, size_t hash) {
   });
 }
 
-// Whether `read` holds the records `written` in order, each read as written or within its
+// A record a reading may hold, in the listing's order: as written or within its latitude; it may
+// be missing, and the reading may end before it.
+struct Expected {
+  Written record;
+  Latitude latitude;
+  bool may_miss = false;
+  bool may_end = false;
+};
+
+// Whether `read` holds the expected records in order, each read as written or within its
 // latitude, but for records that may be missing, and but for every record from one where the
 // reading may end early.
-inline bool Matches(const std::vector<Written>& written, const std::vector<Written>& read,
-                    const std::vector<Latitude>& latitudes, const std::vector<bool>& missing,
-                    const std::vector<bool>& may_end_at) {
-  // The numbers of records read that the written ones before `i` can account for.
+inline bool Matches(const std::vector<Expected>& expected, const std::vector<Written>& read) {
+  // The numbers of records read that the expected ones before `i` can account for.
   std::vector<size_t> reached = {0};
-  for (size_t i = 0; i < written.size() && !reached.empty(); ++i) {
-    if (may_end_at[i] && std::find(reached.begin(), reached.end(), read.size()) != reached.end()) return true;
+  for (size_t i = 0; i < expected.size() && !reached.empty(); ++i) {
+    const Expected& one = expected[i];
+    if (one.may_end && std::find(reached.begin(), reached.end(), read.size()) != reached.end()) return true;
     std::vector<size_t> next;
     for (size_t j : reached) {
-      if (j < read.size() && Read_As(written[i], read[j], latitudes[i])) next.push_back(j + 1);
-      if (missing[i]) next.push_back(j);
+      if (j < read.size() && Read_As(one.record, read[j], one.latitude)) next.push_back(j + 1);
+      if (one.may_miss) next.push_back(j);
     }
     std::sort(next.begin(), next.end());
     next.erase(std::unique(next.begin(), next.end()), next.end());
@@ -1048,16 +1056,7 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   }
   // 3, its last sentence: where the change took a comment's '#' away, a record may be read in its
   // place, with what then stands there.
-  std::vector<Written> expected;
-  std::vector<Latitude> expected_latitudes;
-  std::vector<bool> expected_missing;
-  std::vector<bool> expected_end;
-  auto expect = [&](const Written& record, const Latitude& latitude, bool may_miss, bool may_end) {
-    expected.push_back(record);
-    expected_latitudes.push_back(latitude);
-    expected_missing.push_back(may_miss);
-    expected_end.push_back(may_end);
-  };
+  std::vector<Expected> expected;
   size_t old = 0;
   for (size_t i = 0; i <= count; ++i) {
     for (; old < listing.old_records.size() &&
@@ -1066,11 +1065,11 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
       if (!Comment_Opened(change, listing.old_records[old].line_begin)) continue;
       Latitude any;
       any.any = true;
-      expect(listing.old_records[old], any, true, false);
+      expected.push_back({listing.old_records[old], any, true, false});
     }
-    if (i < count) expect(listing.records[i], latitudes[i], missing[i], may_end_at[i]);
+    if (i < count) expected.push_back({listing.records[i], latitudes[i], missing[i], may_end_at[i]});
   }
-  return Matches(expected, read, expected_latitudes, expected_missing, expected_end);
+  return Matches(expected, read);
 }
 
 inline std::string Describe(const Change& change) {
@@ -1104,11 +1103,9 @@ inline std::string Check_Valid(const Listing& listing, bool through_file) {
   RezTextMap whole;
   std::string failure;
   if (!Read_Both(listing.bytes, listing.packed, through_file, whole, failure)) return failure;
-  const size_t count = listing.records.size();
-  if (!Named(whole) && detail::Matches(listing.records, Records_Of(whole), std::vector<detail::Latitude>(count),
-                                       std::vector<bool>(count), std::vector<bool>(count))) {
-    return "";
-  }
+  std::vector<detail::Expected> exactly;
+  for (const Written& record : listing.records) exactly.push_back({record, {}, false, false});
+  if (!Named(whole) && detail::Matches(exactly, Records_Of(whole))) return "";
   return "valid listing read as " + Summary(whole) + ": " + Printable(listing.bytes);
 }
 

@@ -289,15 +289,9 @@ void CRezMgr::Report_Listing_Damage(const char* who, const RezListingState& list
               listing.source.c_str(), listing.damage.c_str());
     return;
   }
-  if (listing.records == 1) {
-    REZ_ERROR("%s: %s is damaged, so its listing stops early: %s; only the one resource listed before that can be "
-              "found.\n",
-              who, listing.source.c_str(), listing.damage.c_str());
-    return;
-  }
-  REZ_ERROR("%s: %s is damaged, so its listing stops early: %s; only the %zu resources listed before that can be "
-            "found.\n",
-            who, listing.source.c_str(), listing.damage.c_str(), listing.records);
+  const std::string kept = listing.records == 1 ? "one resource" : std::to_string(listing.records) + " resources";
+  REZ_ERROR("%s: %s is damaged, so its listing stops early: %s; only the %s listed before that can be found.\n", who,
+            listing.source.c_str(), listing.damage.c_str(), kept.c_str());
 }
 
 bool CRezMgr::Listing_Lost_Ids() {

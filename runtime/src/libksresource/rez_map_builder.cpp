@@ -32,14 +32,11 @@ bool Rez_Read_Map_File(const std::string& path, std::vector<uint8_t>& bytes, std
   RezMapHeader header;
   struct stat info {};
   const bool known_length = fstat(fileno(file), &info) == 0;
+  const char* fault = nullptr;
   if (std::ferror(file) || !known_length) {
     why = "cannot be read: a read failed";
-  } else if (head_size < kRezMapHeaderSize) {
-    why = "map shorter than its header";
-  } else if (!Parse_Rez_Map_Header(head, head_size, header)) {
-    why = Rez_Map_Header_Fault(header);
-  } else if (header.Total_Size() != static_cast<uint64_t>(info.st_size)) {
-    why = "map sizes do not match the file length";
+  } else if ((fault = Rez_Map_Header_Fault(head, head_size, static_cast<uint64_t>(info.st_size), header))) {
+    why = fault;
   } else if (length != UINT64_MAX && header.Total_Size() != length) {
     why = "map of another length";
   } else {

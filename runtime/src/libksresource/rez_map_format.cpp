@@ -889,18 +889,18 @@ bool Parse_Rez_Map_Header(const uint8_t* bytes, size_t size, RezMapHeader& heade
          header.version == kRezMapVersion;
 }
 
-const char* Rez_Map_Header_Fault(const RezMapHeader& header) {
-  if (header.magic[0] != kRezMapMagic0 || header.magic[1] != kRezMapMagic1) return "not a pack map";
-  return header.version != kRezMapVersion ? "map of another version" : nullptr;
+const char* Rez_Map_Header_Fault(const uint8_t* bytes, size_t size, uint64_t length, RezMapHeader& header) {
+  if (size < kRezMapHeaderSize) return "map shorter than its header";
+  if (!Parse_Rez_Map_Header(bytes, size, header)) {
+    if (header.magic[0] != kRezMapMagic0 || header.magic[1] != kRezMapMagic1) return "not a pack map";
+    return "map of another version";
+  }
+  return header.Total_Size() != length ? "map sizes do not match the file length" : nullptr;
 }
 
 bool Parse_Rez_Map(const uint8_t* bytes, size_t size, RezMapData& data, std::string& error) {
   RezMapHeader header;
-  if (size < kRezMapHeaderSize) return Fail(error, "map shorter than its header");
-  if (!Parse_Rez_Map_Header(bytes, size, header)) {
-    return Fail(error, Rez_Map_Header_Fault(header));
-  }
-  if (header.Total_Size() != size) return Fail(error, "map sizes do not match the file length");
+  if (const char* fault = Rez_Map_Header_Fault(bytes, size, size, header)) return Fail(error, fault);
   if (header.table_size % 4 != 0 || header.record_size % kRezRecordSize != 0) {
     return Fail(error, "map sizes are not whole entries");
   }

@@ -219,6 +219,7 @@ struct RezMapHeader {
   }
 };
 bool Parse_Rez_Map_Header(const uint8_t* bytes, size_t size, RezMapHeader& header);
-// What a header read whole lacks: "not a pack map" (its marks), "map of another version"; null
-// when it is this version's.
-const char* Rez_Map_Header_Fault(const RezMapHeader& header);
+// What the first `size` bytes of a pack map of `length` bytes say is wrong with it: "map shorter
+// than its header", "not a pack map" (its marks), "map of another version", "map sizes do not
+// match the file length"; null, with the header read, when it holds.
+const char* Rez_Map_Header_Fault(const uint8_t* bytes, size_t size, uint64_t length, RezMapHeader& header);
