@@ -254,7 +254,7 @@ std::string Resolve_Links(const std::string& path) {
   return resolved;
 }
 
-Atomic_File_Writer::Atomic_File_Writer(const std::string& path) : m_path(Resolve_Links(path)) {
+Atomic_File_Writer::Atomic_File_Writer(const std::string& path, unsigned always_mode) : m_path(Resolve_Links(path)) {
   const Replace_Step failing = g_injected_failure.exchange(Replace_Step::None);
   m_failing_step = static_cast<int>(failing);
   std::string folder;
@@ -276,7 +276,8 @@ Atomic_File_Writer::Atomic_File_Writer(const std::string& path) : m_path(Resolve
     return;
   }
   struct stat old_info {};
-  const mode_t mode = stat(m_path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : 0644;
+  const mode_t old_mode = stat(m_path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : 0644;
+  const mode_t mode = old_mode | (static_cast<mode_t>(always_mode) & 07777);
   if (fchmod(m_fd, mode) != 0) {
     Fail(errno);
     m_failed = true;
@@ -442,13 +443,14 @@ std::string Keep_Damaged_Copy(const std::string& path, const void* data, size_t 
   return std::string();
 }
 
-bool Replace_File_Atomically(const std::string& path, const void* data, size_t size, std::string* reason) {
+bool Replace_File_Atomically(const std::string& path, const void* data, size_t size, std::string* reason,
+                             unsigned always_mode) {
   if (data == nullptr && size > 0) {
     g_injected_failure.store(Replace_Step::None);
     if (reason != nullptr) *reason = "no data";
     return false;
   }
-  Atomic_File_Writer writer(path);
+  Atomic_File_Writer writer(path, always_mode);
   if (writer.Write(data, size) && writer.Commit()) return true;
   if (reason != nullptr) *reason = writer.Failure().empty() ? std::string("it could not be written") : writer.Failure();
   return false;

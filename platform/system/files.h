@@ -62,17 +62,20 @@ std::string Resolve_Links(const std::string& path);
 
 // Replaces the file's contents atomically; false (with the old file untouched and no
 // temporary file left behind) when any step fails, and then `reason` (when given) gets the
-// system's words for the failing step ("No space left on device").
+// system's words for the failing step ("No space left on device"). The new file keeps the old
+// one's permissions, with the bits of `always_mode` added (0600 for a file its writer must be
+// able to read again whatever the old one allowed).
 bool Replace_File_Atomically(const std::string& path, const void* data, size_t size,
-                             std::string* reason = nullptr);
+                             std::string* reason = nullptr, unsigned always_mode = 0);
 bool Replace_File_Atomically(const std::string& path, std::string_view contents);
 
 // Writes a file's new contents piece by piece into a temporary file beside it; Commit syncs it
 // and renames it over the file. Destroyed without a successful Commit, it removes the temporary
-// file and leaves the old file untouched.
+// file and leaves the old file untouched. The new file has the old one's permissions (0644 where
+// there is none) with the bits of `always_mode` added.
 class Atomic_File_Writer {
  public:
-  explicit Atomic_File_Writer(const std::string& path);
+  explicit Atomic_File_Writer(const std::string& path, unsigned always_mode = 0);
   ~Atomic_File_Writer();
   Atomic_File_Writer(const Atomic_File_Writer&) = delete;
   Atomic_File_Writer& operator=(const Atomic_File_Writer&) = delete;

@@ -166,6 +166,34 @@ TEST(AtomicReplace, CreatesOrReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(Names_In(folder.Path()), std::vector<std::string>{"rdata.dat"});
 }
 
+// A writer that must read its file again asks for bits the new file always has: they are added
+// to the old file's permissions, a file of mode 000 included, and take none away.
+TEST(AtomicReplace, TheBitsAskedForAreAddedToTheOldPermissions) {
+  struct Case {
+    mode_t old_mode;  // 0 with `missing`: no old file
+    bool missing;
+    unsigned always;
+    mode_t expected;
+  };
+  const Case cases[] = {{0000, false, 0600, 0600}, {0444, false, 0600, 0644}, {0640, false, 0600, 0640},
+                        {0000, false, 0, 0000},    {0, true, 0600, 0644}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.old_mode) + (c.missing ? " missing" : "") + " always " + std::to_string(c.always));
+    Temp_Folder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.Path("pack_map.map");
+    if (!c.missing) {
+      Write(path, "old");
+      ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
+    }
+    ASSERT_TRUE(plat::Replace_File_Atomically(path, "new", 3, nullptr, c.always));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+    EXPECT_EQ(Names_In(folder.Path()), std::vector<std::string>{"pack_map.map"});
+  }
+}
+
 TEST(AtomicReplace, AFailureAtAnyStepLeavesTheOldFileUntouched) {
   const plat::Replace_Step steps[] = {plat::Replace_Step::Create, plat::Replace_Step::Write,
                                       plat::Replace_Step::Sync, plat::Replace_Step::Rename};
