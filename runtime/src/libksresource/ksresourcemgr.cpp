@@ -1,5 +1,6 @@
 #include "runtime/src/libksresource/ksresourcemgr.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,12 @@ constexpr uint64_t kExpandDirectLimit = 8u * 1024 * 1024;
 constexpr uint64_t kKeptBufferLimit = kExpandDirectLimit + kExpandPieceSize;
 
 CRezMgr g_RezMgr_Instance;
+
+// A folder at the path, or a link that leads to one.
+bool Is_Folder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 // What a resource of each type is called in reports.
 const char* Type_Name(uint8_t type) {
@@ -207,13 +215,38 @@ bool CRezMgr::Open_Set(int set, bool exists) {
   RezListingState listing;
   bool built = false;
   if (!Rez_Map_Is_Current(m_Root, set, map_path, &why)) {
-    // A missing or older map is the usual case; a damaged or unreadable one is worth a word.
+    // A missing or older map is the usual case, and so is one written without a checksum or
+    // built from a damaged listing; a damaged or unreadable one is worth a word.
     const bool unreadable = why.rfind("cannot be read", 0) == 0;
-    const bool damaged = why != "missing" && why != "older than its sources";
+    const bool damaged = Rez_Map_Reason_Is_Damage(why);
     bool unchanged = false;
-    if (!Rez_Build_Map(m_Root, set, map_path, error, &listing, &unchanged)) {
+    // A folder in the map's place cannot be written over: it is moved aside as a user file is.
+    std::string aside;
+    if (exists && Is_Folder(map_path)) {
+      std::string reason;
+      aside = plat::Move_Aside(map_path, &reason);
+      if (aside.empty()) {
+        Fail_Start(__LINE__, "pack map %s is damaged (%s) and cannot be rebuilt: it cannot be moved aside: %s",
+                   map_path.c_str(), why.c_str(), reason.c_str());
+        return false;
+      }
+    }
+    std::optional<RezMapData> fresh;
+    if (!Rez_Build_Map(m_Root, set, map_path, error, &listing, &unchanged, &fresh)) {
       // Without its sources a map that still reads is the best there is.
-      if (!exists && why != "missing" && Load_Map_File(map_path, set, why)) return true;
+      if (!exists && why != kRezMapMissing && Load_Map_File(map_path, set, why)) return true;
+      // A map the game used as it stood before maps carried marks (one written without a
+      // checksum, or from a damaged listing) is not lost where it cannot be built again: the map
+      // just built serves this start where only its writing failed, else the map as it stands.
+      if (why == kRezMapUnchecked || why == kRezMapFromDamagedListing) {
+        if (fresh) {
+          REZ_ERROR("Init: pack map %s was built again (%s) but cannot be written; it serves this start only.\n",
+                    map_path.c_str(), why.c_str());
+          Add_Map(std::move(*fresh), set, listing);
+          return true;
+        }
+        if (Load_Map_File(map_path, set, why)) return true;
+      }
       if (damaged) {
         Fail_Start(__LINE__, "pack map %s is damaged (%s) and cannot be rebuilt: %s", map_path.c_str(), why.c_str(),
                    error.c_str());
@@ -225,7 +258,10 @@ bool CRezMgr::Open_Set(int set, bool exists) {
     built = true;
     // A map the build gives again byte for byte was right: what its check found (a record past
     // the end of its file) is damage in a pack file, reported when a load meets it.
-    if (unreadable) {
+    if (!aside.empty()) {
+      REZ_ERROR("Init: pack map %s %s; moved aside to %s and rebuilt.\n", map_path.c_str(), why.c_str(),
+                aside.c_str());
+    } else if (unreadable) {
       REZ_ERROR("Init: pack map %s %s; rebuilt.\n", map_path.c_str(), why.c_str());
     } else if (damaged && !unchanged) {
       REZ_ERROR("Init: pack map %s was damaged (%s); rebuilt.\n", map_path.c_str(), why.c_str());
@@ -246,16 +282,33 @@ bool CRezMgr::Open_Set(int set, bool exists) {
       return false;
     }
   }
-  if (built) {
-    CRezPackMap* map = m_Maps;
-    while (map->m_Next) map = map->m_Next;
-    map->m_Listing = listing.Lost() ? CRezPackMap::Listing::Damaged : CRezPackMap::Listing::Intact;
-    if (listing.Lost()) Report_Listing_Damage("Init", listing);
-    // The build named the records it left out.
-    map->m_Left_Out_Named = listing.left_out > 0;
-    map->m_Left_Out_Known = listing.left_out == 0;
-  }
+  if (built) Note_Listing(Last_Map(), listing);
   return true;
+}
+
+CRezPackMap* CRezMgr::Last_Map() const {
+  CRezPackMap* map = m_Maps;
+  while (map && map->m_Next) map = map->m_Next;
+  return map;
+}
+
+// What the build found in the listing of the map just built: its damage is named now.
+void CRezMgr::Note_Listing(CRezPackMap* map, const RezListingState& listing) {
+  map->m_Listing = listing.Lost() ? CRezPackMap::Listing::Damaged : CRezPackMap::Listing::Intact;
+  if (listing.Lost()) Report_Listing_Damage("Init", listing);
+  // The build named the records it left out.
+  map->m_Left_Out_Named = listing.left_out > 0;
+  map->m_Left_Out_Known = listing.left_out == 0;
+}
+
+void CRezMgr::Add_Map(RezMapData&& data, int set, const RezListingState& listing) {
+  CRezPackMap* map = new CRezPackMap(m_Root, std::move(data), set);
+  if (CRezPackMap* last = Last_Map()) {
+    last->m_Next = map;
+  } else {
+    m_Maps = map;
+  }
+  Note_Listing(map, listing);
 }
 
 void CRezMgr::Fail_Start(int line, const char* format, ...) {
@@ -442,7 +495,7 @@ bool CRezMgr::Rebuild_Stale_Map(CRezPackMap* map) {
   if (bytes == Serialize_Rez_Map(map->Data())) return false;  // the map is right; the pack is not
   const std::string path = Map_File_Name(map->Set());
   REZ_ERROR("Allocate_Resource: pack map %s was out of date; rebuilt.\n", path.c_str());
-  if (!plat::Replace_File_Atomically(path, bytes.data(), bytes.size())) {
+  if (!Rez_Write_Map_File(path, bytes)) {
     REZ_ERROR("Allocate_Resource: cannot write pack map %s.\n", path.c_str());
   }
   auto* replacement = new CRezPackMap(m_Root, std::move(fresh), map->Set());

@@ -176,6 +176,10 @@ class CRezMgr {
   void Term_Buffers();
   void Install_Profile_Callback();
   bool Load_Map_File(const std::string& path, int set, std::string& error);
+  // Appends a map built at this start that could not be written, as if loaded from its file.
+  void Add_Map(RezMapData&& data, int set, const RezListingState& listing);
+  CRezPackMap* Last_Map() const;
+  void Note_Listing(CRezPackMap* map, const RezListingState& listing);
   void Free_Maps();
   // After a failed load from the map: when a fresh build of its set's map differs from it, the
   // new map is written and takes its place (once per map). True when the load is worth retrying.

@@ -43,12 +43,15 @@ bool Rez_Read_Map_File(const std::string& path, std::vector<uint8_t>& bytes, std
     bytes.resize(static_cast<size_t>(info.st_size));
     std::memcpy(bytes.data(), head, sizeof head);
     const size_t rest = bytes.size() - sizeof head;
-    if (std::fread(bytes.data() + sizeof head, 1, rest, file) == rest) {
+    if (std::fread(bytes.data() + sizeof head, 1, rest, file) != rest) {
+      why = "cannot be read: a read failed";
+    } else if ((fault = Rez_Map_Check_Fault(bytes.data(), bytes.size()))) {
+      why = fault;
+    } else {
       std::fclose(file);
       return true;
     }
     bytes.clear();
-    why = "cannot be read: a read failed";
   }
   std::fclose(file);
   return false;
@@ -229,17 +232,26 @@ std::vector<std::string> Rez_Unusable_Sources(const std::string& root, int set) 
 
 bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map_path, std::string* why) {
   int64_t map_time = 0;
-  if (!plat::Get_Modification_Time(map_path, &map_time)) return Fail(why, "missing");
+  if (!plat::Get_Modification_Time(map_path, &map_time)) return Fail(why, kRezMapMissing);
   if (Newer_Than(Rez_Text_Map_File_Name(root, set), map_time) ||
       Newer_Than(Rez_Packed_File_Name(root, set), map_time)) {
-    return Fail(why, "older than its sources");
+    return Fail(why, kRezMapOlder);
   }
   std::vector<uint8_t> bytes;
   std::string error;
   if (!Rez_Read_Map_File(map_path, bytes, error)) return Fail(why, error);
   RezMapData data;
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) return Fail(why, error);
+  if (!data.checked) return Fail(why, kRezMapUnchecked);
+  if (data.listing_damaged) return Fail(why, kRezMapFromDamagedListing);
   return Records_Plausible(root, data, why);
+}
+
+bool Rez_Map_Reason_Is_Damage(const std::string& why) {
+  for (const char* usual : {kRezMapMissing, kRezMapOlder, kRezMapUnchecked, kRezMapFromDamagedListing}) {
+    if (why == usual) return false;
+  }
+  return true;
 }
 
 bool Rez_Read_Listing(const std::string& root, int set, RezTextMap& map, RezListingState& state) {
@@ -258,27 +270,39 @@ bool Rez_Build_Map_Data(const std::string& root, int set, RezMapData& data, std:
   }
   if (report) Report_Left_Out(state.source, text_map.left_out, !text_map.records.empty());
   if (listing) *listing = state;
-  if (Build_Rez_Map_Data(text_map, data, error)) return true;
+  if (Build_Rez_Map_Data(text_map, data, error)) {
+    // Such a map is never taken as current: the start after the listing is mended builds again.
+    data.listing_damaged = state.Lost();
+    return true;
+  }
   // What the map cannot hold is the listing's doing: it is named.
   error = state.source + " " + error;
   return false;
 }
 
 bool Rez_Build_Map(const std::string& root, int set, const std::string& map_path, std::string& error,
-                   RezListingState* listing, bool* unchanged) {
+                   RezListingState* listing, bool* unchanged, std::optional<RezMapData>* built) {
   if (unchanged) *unchanged = false;
+  if (built) built->reset();
   RezMapData data;
   if (!Rez_Build_Map_Data(root, set, data, error, listing)) return false;
   std::vector<uint8_t> out = Serialize_Rez_Map(data);
+  if (built) *built = std::move(data);
   if (unchanged) {
     // The old map is read only where it is a map of the new one's length.
     std::vector<uint8_t> old;
     std::string why;
     *unchanged = Rez_Read_Map_File(map_path, old, why, out.size()) && old == out;
   }
-  if (!plat::Replace_File_Atomically(map_path, out.data(), out.size())) {
+  if (!Rez_Write_Map_File(map_path, out)) {
     error = "cannot write " + map_path;
     return false;
   }
   return true;
+}
+
+bool Rez_Write_Map_File(const std::string& path, const std::vector<uint8_t>& bytes) {
+  // The game reads the map it writes: the owner may always read and write it, whatever the
+  // permissions of the file it replaces.
+  return plat::Replace_File_Atomically(path, bytes.data(), bytes.size(), nullptr, 0600);
 }

@@ -2,6 +2,7 @@
 // Builds the binary map of a pack set from the set's own listing (its packed file or its text
 // map) when the map is missing or older than its sources.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,18 @@ std::string Rez_Packed_File_Name(const std::string& root, int set);
 std::string Rez_Text_Map_File_Name(const std::string& root, int set);
 
 // True when the map exists, is not older than the set's packed file or text map, reads as a
-// whole map of this version, and each of its records is plausible: it names a file, its size is
-// not 0, and it lies inside its file when that file exists. Otherwise false, with the reason in
-// `why` when given.
+// whole map of this version whose checksum matches its bytes, was not built from a damaged
+// listing, and each of its records is plausible: it names a file, its size is not 0, and it lies
+// inside its file when that file exists. Otherwise false, with the reason in `why` when given.
 bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map_path,
                         std::string* why = nullptr);
+
+// The reasons a map that is not damaged is built again; any other reason is damage.
+inline constexpr const char* kRezMapMissing = "missing";
+inline constexpr const char* kRezMapOlder = "older than its sources";
+inline constexpr const char* kRezMapUnchecked = "written without a checksum";
+inline constexpr const char* kRezMapFromDamagedListing = "built from a damaged listing";
+bool Rez_Map_Reason_Is_Damage(const std::string& why);
 
 // How a set's listing read: the file it came from, the records it gave, and whether it ran to
 // its proper end (else `damage` says where and how it broke off).
@@ -35,11 +43,13 @@ struct RezListingState {
 // FIFO, device or folder in place of a source is never opened; it counts as missing and is
 // reported. `listing` (when given) receives how the listing read, `unchanged` (when given)
 // whether the file already held the very map written (it is written all the same, so that it is
-// no longer older than its sources).
-bool Rez_Build_Map(const std::string& root, int set, const std::string& map_path, std::string& error,
-                   RezListingState* listing = nullptr, bool* unchanged = nullptr);
-
+// no longer older than its sources), and `built` (when given) the map built, also where it could
+// not be written.
 struct RezMapData;
+bool Rez_Build_Map(const std::string& root, int set, const std::string& map_path, std::string& error,
+                   RezListingState* listing = nullptr, bool* unchanged = nullptr,
+                   std::optional<RezMapData>* built = nullptr);
+
 // The map the set's listing gives now, without writing it. `report` says the records left out
 // and the sources not used; false builds in silence.
 bool Rez_Build_Map_Data(const std::string& root, int set, RezMapData& data, std::string& error,
@@ -61,7 +71,11 @@ bool Rez_Read_Listing(const std::string& root, int set, RezTextMap& map, RezList
 
 // The bytes of a pack map. Its header is read and checked first (its marks, its version, and the
 // file length its sizes call for, which must be `length` where one is given), so that a file of
-// another kind, however large, is refused before its bytes are read. False with why: "cannot be
-// read: ..." or what the header lacks.
+// another kind, however large, is refused before its bytes are read; then its checksum. False
+// with why: "cannot be read: ...", what the header lacks, or "its checksum does not match its
+// bytes".
 bool Rez_Read_Map_File(const std::string& path, std::vector<uint8_t>& bytes, std::string& why,
                        uint64_t length = UINT64_MAX);
+
+// Writes a pack map's bytes over `path` atomically, as a file its owner can read and write.
+bool Rez_Write_Map_File(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -852,7 +853,9 @@ std::vector<uint8_t> Serialize_Rez_Map(const RezMapData& data) {
               kRezMapBucketTableSize + data.records.size() * kRezRecordSize);
   Put16(out, kRezMapMagic0);
   Put16(out, kRezMapMagic1);
-  out.insert(out.end(), 16, 0);
+  Put32(out, 0);  // the checksum, filled in last
+  Put32(out, kRezMapMarkChecked | (data.listing_damaged ? kRezMapMarkListingDamaged : 0));
+  out.insert(out.end(), kRezMapCheckFieldSize - 8, 0);
   Put32(out, kRezMapVersion);
   Put32(out, static_cast<uint32_t>(data.component_offsets.size() * 4));
   Put32(out, static_cast<uint32_t>(data.string_pool.size()));
@@ -874,7 +877,24 @@ std::vector<uint8_t> Serialize_Rez_Map(const RezMapData& data) {
     Put32(out, record.offset);
     Put32(out, record.size);
   }
+  const uint32_t check = Rez_Map_Checksum(out.data(), out.size());
+  for (int i = 0; i < 4; ++i) out[kRezMapCheckOffset + i] = static_cast<uint8_t>(check >> (8 * i));
   return out;
+}
+
+uint32_t Rez_Map_Checksum(const uint8_t* bytes, size_t size) {
+  const size_t after = kRezMapCheckOffset + 4;
+  uLong check = crc32_z(0, bytes, std::min(size, kRezMapCheckOffset));
+  if (size > after) check = crc32_z(check, bytes + after, size - after);
+  return static_cast<uint32_t>(check);
+}
+
+const char* Rez_Map_Check_Fault(const uint8_t* bytes, size_t size) {
+  const uint8_t* field = bytes + kRezMapCheckOffset;
+  if (std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; })) return nullptr;
+  // A field that is not all zero holds a checksum; damage to the field itself fails the match.
+  if (Get32(bytes + kRezMapCheckOffset) != Rez_Map_Checksum(bytes, size)) return "its checksum does not match its bytes";
+  return nullptr;
 }
 
 bool Parse_Rez_Map_Header(const uint8_t* bytes, size_t size, RezMapHeader& header) {
@@ -904,6 +924,14 @@ bool Parse_Rez_Map(const uint8_t* bytes, size_t size, RezMapData& data, std::str
   if (header.table_size % 4 != 0 || header.record_size % kRezRecordSize != 0) {
     return Fail(error, "map sizes are not whole entries");
   }
+  const uint8_t* field = bytes + kRezMapCheckOffset;
+  data.checked = !std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; });
+  const uint32_t marks = Get32(bytes + kRezMapMarksOffset);
+  if (data.checked && ((marks & ~kRezMapKnownMarks) != 0 || (marks & kRezMapMarkChecked) == 0 ||
+                       Get32(bytes + kRezMapMarksOffset + 4) != 0 || Get32(bytes + kRezMapMarksOffset + 8) != 0)) {
+    return Fail(error, "map of another version");
+  }
+  data.listing_damaged = (marks & kRezMapMarkListingDamaged) != 0;
   const uint8_t* p = bytes + kRezMapHeaderSize;
   data.component_offsets.resize(header.table_size / 4);
   for (uint32_t& offset : data.component_offsets) {

@@ -27,6 +27,15 @@ constexpr uint8_t kRezFlagSizeReader = 0x02;
 constexpr uint32_t kRezSizeToEnd = 0xFFFFFFFFu;
 constexpr uint8_t kRezMaxType = 4;
 
+// The header's 16 bytes after the magic words: a check of the whole map and its marks. A map
+// written without them (by an older build) holds 16 zero bytes there.
+constexpr size_t kRezMapCheckOffset = 4;   // u32: crc32 of every byte of the map but these four
+constexpr size_t kRezMapMarksOffset = 8;   // u32: the marks below; the 8 bytes after it are zero
+constexpr size_t kRezMapCheckFieldSize = 16;
+constexpr uint32_t kRezMapMarkChecked = 0x1;          // the map carries its checksum
+constexpr uint32_t kRezMapMarkListingDamaged = 0x2;   // built from a listing that broke off or gave nothing
+constexpr uint32_t kRezMapKnownMarks = kRezMapMarkChecked | kRezMapMarkListingDamaged;
+
 inline uint32_t Rez_Map_Bucket(uint32_t id) { return id & 0x3ff; }
 
 struct RezRecord {
@@ -50,6 +59,8 @@ struct RezMapData {
   std::vector<char> string_pool;            // NUL-terminated component texts
   RezMapBucket buckets[kRezMapBucketCount];
   std::vector<RezRecord> records;           // grouped by bucket, bucket 0 first
+  bool listing_damaged = false;  // the listing it was built from broke off or gave nothing
+  bool checked = true;           // read from a map that carried its checksum (always written)
 
   // The text of component k (1-based); null for a number the map does not hold.
   const char* Component(uint16_t number) const;
@@ -198,12 +209,19 @@ bool Split_Rez_Path(const std::string& path, std::vector<std::string>& component
 // beyond 32 bits).
 bool Build_Rez_Map_Data(const RezTextMap& text_map, RezMapData& data, std::string& error);
 
-// The bytes of "pack_map.map".
+// The bytes of "pack_map.map", with the checksum of all its other bytes in its header.
 std::vector<uint8_t> Serialize_Rez_Map(const RezMapData& data);
 
-// Reads and checks the bytes of a pack map: header, version, sizes against the file length,
-// every component offset, bucket range and record. False, with the reason in error, for
-// anything that does not hold.
+// The crc32 of a whole map's bytes but its checksum's own four.
+uint32_t Rez_Map_Checksum(const uint8_t* bytes, size_t size);
+// Whether a whole map's bytes are as written: null when its checksum matches them, or when its
+// check field is all zero (a map written without one, which reads with `checked` false); else
+// "its checksum does not match its bytes". The header must have been read (36 bytes or more).
+const char* Rez_Map_Check_Fault(const uint8_t* bytes, size_t size);
+
+// Reads and checks the bytes of a pack map: header, version, marks, sizes against the file
+// length, every component offset, bucket range and record. False, with the reason in error, for
+// anything that does not hold. The checksum is not looked at (Rez_Map_Check_Fault).
 bool Parse_Rez_Map(const uint8_t* bytes, size_t size, RezMapData& data, std::string& error);
 
 // Reads the 36-byte header only; false when it is short or not of this version.

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
 
 #include "platform/system/debug.h"
+#include "platform/system/files.h"
 #include "platform/system/memory.h"
 #include "runtime/src/libksresource/rez_report.h"
 #include "runtime/src/libkstexture/sys/pc/texture_data.h"
@@ -451,8 +453,9 @@ TEST_F(RezDamageTest, ADamagedFileIsNamedOnceAndItsOtherResourcesOnlyInTheDetail
   EXPECT_EQ(said.Errors_With("Resource ID (22000004) lies past the end of its file"), 1u) << said.All_Errors();
 }
 
-// The ids a damaged listing lost are accounted for by the one line that names the listing,
-// whether the map is built at this start or was built from the damaged listing before.
+// The ids a damaged listing lost are accounted for by the one line that names the listing. A
+// map built from a damaged listing is never kept as current: every start builds it again and
+// names the listing.
 TEST_F(RezDamageTest, IdsADamagedListingLostAreOnlyInTheDetails) {
   std::vector<writers::PackRecord> records = Four();
   records.push_back(Record(0x22000005, 2, "tex/e", Data("e")));
@@ -463,7 +466,7 @@ TEST_F(RezDamageTest, IdsADamagedListingLostAreOnlyInTheDetails) {
     SCOPED_TRACE(map_built_before ? "map built at an earlier start" : "map built at this start");
     Said said;
     ASSERT_TRUE(Init());
-    EXPECT_EQ(said.Errors_With(listing_line), map_built_before ? 0u : 1u) << said.All_Errors();
+    EXPECT_EQ(said.Errors_With(listing_line), 1u) << said.All_Errors();
     ASSERT_NE(Get(0x22000002), nullptr);
     for (uint32_t id : {0x22000003u, 0x22000004u, 0x22000005u}) EXPECT_EQ(Get(id), nullptr) << id;
     EXPECT_EQ(said.Errors().size(), 1u) << said.All_Errors();
@@ -494,8 +497,10 @@ TEST_F(RezDamageTest, APackedFileCutInItsListingIsNamedOnceForAllItsResources) {
   EXPECT_TRUE(said.In_Details("Resource ID (22000003) not found."));
 }
 
-// A listing that gives no resource at all is named once, at the start or at the first id asked
-// of it, saying what is wrong with it; the ids then asked of it are only details.
+// A listing that gives no resource at all is named once, saying what is wrong with it: at every
+// start, since a map built from it is never kept as current, or, where it came to give nothing
+// after its map was built and kept its date, at the first id asked of it. The ids then asked of
+// it are only details.
 TEST_F(RezDamageTest, AListingThatGivesNoResourceIsNamedOnce) {
   const std::string left_out = writers::TextMapLine(0x22000001, writers::AttributeWord(0, 9, 0, 0), "a", "a", 0, false, 0) +
                                writers::TextMapLine(0x22000002, writers::AttributeWord(2, 2, 0, 0), "b", "b", 0, false, 0);
@@ -528,17 +533,269 @@ TEST_F(RezDamageTest, AListingThatGivesNoResourceIsNamedOnce) {
       Said said;
       ASSERT_TRUE(Init());
       for (uint32_t id : {0x22000001u, 0x22000002u, 0x22000003u}) EXPECT_EQ(Get(id), nullptr);
-      std::vector<std::string> lines = said.Errors();
-      if (map_built_before) {
-        // The map was current: only the listing is named, when the first id is not found.
-        expected.erase(expected.begin(), expected.end() - 1);
-        expected.back().replace(0, 4, "Get_Resource");
-      }
-      EXPECT_EQ(lines, expected);
+      EXPECT_EQ(said.Errors(), expected);
       EXPECT_TRUE(said.In_Details("Get_Resource: Resource ID (22000003) not found."));
       m_Manager.Term();
     }
     Fresh_Folder();
+  }
+  // A text map emptied after its map was built, its date set back (a restore of an empty copy):
+  // the map is current, and the listing is named when the first id is not found.
+  Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  Write_File("rezmap_0.ksa", "");
+  Touch(Path("rezmap_0.ksa"), -1000);
+  Said said;
+  ASSERT_TRUE(Init());
+  EXPECT_NE(Get(0x22000001), nullptr);
+  EXPECT_EQ(Get(0x22000003), nullptr);
+  EXPECT_EQ(said.Errors(), std::vector<std::string>{"Get_Resource: " + m_Root +
+                                                    "rezmap_0.ksa is empty: it lists no resources, so none of them "
+                                                    "can be found.\n"});
+  m_Manager.FreeResource(0x22000001);
+}
+
+// The pack map is the manager's own cache, used only when whole. Every single-bit flip of a
+// built map, in its header, offset table, pool, bucket table or records, is caught before any
+// of its records is used: the start rebuilds it with one line that says it was damaged and why,
+// and every resource reads exactly as through the map as built.
+TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsRebuiltBeforeUse) {
+  const std::vector<writers::PackRecord> records = Four();
+  Write_Packed_Set(0, records);
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  const Bytes good = Read("pack_map.map");
+  const std::string map_path = Path("pack_map.map");
+  auto why_for = [](size_t at) -> std::string {
+    if (at < 4) return "not a pack map";
+    if (at >= 20 && at < 24) return "map of another version";
+    if (at >= 24 && at < kRezMapHeaderSize) return "map sizes do not match the file length";
+    return "its checksum does not match its bytes";
+  };
+  // Tens of thousands of starts: no syncs, and buffers no larger than these resources need.
+  plat::Set_File_Sync(false);
+  RezMgr_Prefetch_Buffer_Size.Value = 8192;
+  RezMgr_UnCompress_Buffer_Size.Value = 8192;
+  std::vector<std::string> faults;
+  for (size_t at = 0; at < good.size() && faults.size() < 10; ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      const std::string where = "byte " + std::to_string(at) + " bit " + std::to_string(bit) + ": ";
+      Bytes flipped = good;
+      flipped[at] ^= static_cast<uint8_t>(1 << bit);
+      ASSERT_TRUE(plat::Replace_File_Atomically(map_path, flipped.data(), flipped.size()));
+      Said said;
+      if (!Init()) {
+        faults.push_back(where + "the start failed: " + said.All_Errors());
+        continue;
+      }
+      const std::vector<std::string> expected = {"Init: pack map " + map_path + " was damaged (" + why_for(at) +
+                                                 "); rebuilt.\n"};
+      if (said.Errors() != expected) faults.push_back(where + "said: " + said.All_Errors());
+      if (Read("pack_map.map") != good) faults.push_back(where + "the map on disk is not the one built");
+      for (const writers::PackRecord& record : records) {
+        RecordingResource* resource = Get(record.id);
+        if (!resource || resource->m_Bytes != record.data) {
+          faults.push_back(where + "resource " + writers::Hex8(record.id) + " reads otherwise");
+        }
+        if (resource) m_Manager.FreeResource(record.id);
+      }
+      if (said.Errors().size() != 1) faults.push_back(where + "the loads said: " + said.All_Errors());
+      m_Manager.Term();
+    }
+  }
+  plat::Set_File_Sync(true);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// A map carries marks beside its checksum. One written without them (16 zero bytes, by an
+// older build) is built again once, without a word, and then kept; one built from a listing
+// named damaged is never kept as current, so the start after the pack is put back whole with
+// its own older date (a restore, cp -p) builds it again and serves every resource.
+TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWithoutAWord) {
+  const std::vector<writers::PackRecord> records = Four();
+  Write_Packed_Set(0, records);
+  const std::string pack = Path("packed_rezmap_0.pck");
+  Touch(pack, -1000);
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  const Bytes good = Read("pack_map.map");
+  auto expect_all_served = [&] {
+    for (const writers::PackRecord& record : records) {
+      RecordingResource* resource = Get(record.id);
+      ASSERT_NE(resource, nullptr) << writers::Hex8(record.id);
+      EXPECT_TRUE(resource->m_Bytes == record.data) << writers::Hex8(record.id);
+      m_Manager.FreeResource(record.id);
+    }
+  };
+  {
+    SCOPED_TRACE("written without a checksum");
+    Bytes unchecked = good;
+    std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), unchecked));
+    Said said;
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(said.All_Errors(), "");
+    EXPECT_TRUE(Read("pack_map.map") == good);
+    expect_all_served();
+    m_Manager.Term();
+    int64_t built = 0;
+    int64_t kept = 0;
+    ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &built));
+    ASSERT_TRUE(Init());
+    m_Manager.Term();
+    ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &kept));
+    EXPECT_EQ(kept, built) << "a map with its checksum is kept";
+  }
+  {
+    SCOPED_TRACE("built from a damaged listing, then the pack put back");
+    const Bytes whole = Read("packed_rezmap_0.pck");
+    const size_t third = Line_Of("packed_rezmap_0.pck", 0x22000003);
+    Patch("packed_rezmap_0.pck", third, "-");
+    Touch(pack, -500);  // a damaged copy, newer than the map
+    Touch(Path("pack_map.map"), -800);
+    for (int start = 0; start < 2; ++start) {
+      Said said;
+      ASSERT_TRUE(Init());
+      EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: " + pack +
+                                                        " is damaged, so its listing stops early: at line 3 (byte " +
+                                                        std::to_string(third) + ") it holds '-' where the resource id belongs; only the 2 "
+                                                        "resources listed before that can be found.\n"})
+          << "start " << start;
+      EXPECT_EQ(Read("pack_map.map")[8], 3) << "the map says what it was built from";
+      m_Manager.Term();
+    }
+    ASSERT_TRUE(writers::WriteWholeFile(pack, whole));
+    Touch(pack, -1000);
+    Said said;
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(said.All_Errors(), "");
+    EXPECT_TRUE(Read("pack_map.map") == good);
+    expect_all_served();
+  }
+}
+
+// In a folder the game cannot write to, a map it used as it stood before maps carried marks
+// (one written without a checksum, or built from a damaged listing) still lets it start: the map
+// built at this start serves it, the file stays as it is, and one line says so.
+TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
+  const std::vector<writers::PackRecord> records = Four();
+  Write_Packed_Set(0, records);
+  const std::string pack = Path("packed_rezmap_0.pck");
+  Touch(pack, -1000);
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  const Bytes good = Read("pack_map.map");
+  Bytes unchecked = good;
+  std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+  Bytes from_damaged = good;
+  from_damaged[8] = 3;
+  const uLong crc = crc32(crc32(0, from_damaged.data(), 4), from_damaged.data() + 8,
+                          static_cast<uInt>(from_damaged.size() - 8));
+  for (int i = 0; i < 4; ++i) from_damaged[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  struct Case {
+    const char* why;
+    const Bytes& map;
+  };
+  for (const Case& c : {Case{"written without a checksum", unchecked}, Case{"built from a damaged listing", from_damaged}}) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), c.map));
+    plat::Inject_Replace_Failure(plat::Replace_Step::Create, EROFS);
+    Said said;
+    ASSERT_TRUE(Init());
+    plat::Inject_Replace_Failure(plat::Replace_Step::None);
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: pack map " + Path("pack_map.map") + " was built again (" +
+                                                      c.why + ") but cannot be written; it serves this start only.\n"});
+    for (const writers::PackRecord& record : records) {
+      RecordingResource* resource = Get(record.id);
+      ASSERT_NE(resource, nullptr) << writers::Hex8(record.id);
+      EXPECT_TRUE(resource->m_Bytes == record.data) << writers::Hex8(record.id);
+      m_Manager.FreeResource(record.id);
+    }
+    m_Manager.Term();
+    EXPECT_TRUE(Read("pack_map.map") == c.map);
+  }
+  // A map that is out of date fails the start there, as it always has.
+  Touch(pack, 1000);
+  plat::Inject_Replace_Failure(plat::Replace_Step::Create, EROFS);
+  EXPECT_FALSE(Init());
+  plat::Inject_Replace_Failure(plat::Replace_Step::None);
+}
+
+// Where its sources are gone, a map that reads whole is the best there is: one written without
+// a checksum still serves; one whose checksum does not match fails the start, naming it.
+TEST_F(RezDamageTest, WithoutItsSourcesOnlyAWholeMapIsUsed) {
+  Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  const Bytes good = Read("pack_map.map");
+  std::filesystem::remove(Path("rezmap_0.ksa"));
+  Bytes unchecked = good;
+  std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+  ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), unchecked));
+  ASSERT_TRUE(Init());
+  RecordingResource* served = Get(0x22000001);
+  ASSERT_NE(served, nullptr);
+  EXPECT_EQ(Text(served->m_Bytes), "a");
+  m_Manager.FreeResource(0x22000001);
+  m_Manager.Term();
+
+  Bytes flipped = good;
+  flipped.back() ^= 0x01;
+  ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), flipped));
+  Said said;
+  EXPECT_FALSE(Init());
+  EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: pack map " + Path("pack_map.map") +
+                                                    " is damaged (its checksum does not match its bytes) and cannot "
+                                                    "be rebuilt: no source " + Path("packed_rezmap_0.pck") + ".\n"});
+}
+
+// The map's place is kept free for it: a folder there is moved aside, named once, and the map
+// built; where it cannot be moved, the start fails saying why. A map of mode 000 is built again
+// as a file the game can read, and then kept.
+TEST_F(RezDamageTest, TheMapsPlaceIsKeptFreeAndItsFileReadable) {
+  Write_Packed_Set(0, Four());
+  const std::string map_path = Path("pack_map.map");
+  ASSERT_TRUE(std::filesystem::create_directory(map_path));
+  Write_File("pack_map.map/notes.txt", "mine");
+  {
+    plat::Inject_Move_Aside_Failure(EACCES);
+    Said said;
+    EXPECT_FALSE(Init());
+    plat::Inject_Move_Aside_Failure(0);
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: pack map " + map_path +
+                                                      " is damaged (cannot be read: it is a folder, not a regular "
+                                                      "file) and cannot be rebuilt: it cannot be moved aside: " +
+                                                      std::strerror(EACCES) + ".\n"});
+    EXPECT_EQ(Text(Read("pack_map.map/notes.txt")), "mine");
+  }
+  for (int start = 0; start < 2; ++start) {
+    Said said;
+    ASSERT_TRUE(Init());
+    const std::vector<std::string> first = {"Init: pack map " + map_path +
+                                            " cannot be read: it is a folder, not a regular file; moved aside to " +
+                                            map_path + ".bad and rebuilt.\n"};
+    EXPECT_EQ(said.Errors(), start == 0 ? first : std::vector<std::string>{}) << "start " << start;
+    EXPECT_NE(Get(0x22000004), nullptr);
+    m_Manager.FreeResource(0x22000004);
+    m_Manager.Term();
+  }
+  EXPECT_EQ(Text(Read("pack_map.map.bad/notes.txt")), "mine");
+
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000: the unreadable map is tried as another user only";
+  ASSERT_EQ(chmod(map_path.c_str(), 0), 0);
+  for (int start = 0; start < 2; ++start) {
+    Said said;
+    ASSERT_TRUE(Init());
+    const std::vector<std::string> first = {"Init: pack map " + map_path + " cannot be read: " +
+                                            std::strerror(EACCES) + "; rebuilt.\n"};
+    EXPECT_EQ(said.Errors(), start == 0 ? first : std::vector<std::string>{}) << "start " << start;
+    EXPECT_NE(Get(0x22000004), nullptr);
+    m_Manager.FreeResource(0x22000004);
+    m_Manager.Term();
+    struct stat info {};
+    ASSERT_EQ(stat(map_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0600, 0600u);
   }
 }
 

@@ -1,5 +1,6 @@
 // The binary pack map: its exact layout, and the checks a loaded map must pass.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -30,10 +31,18 @@ void Put(Bytes& out, std::initializer_list<int> bytes) {
   for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
 }
 
+// The crc32 of a map's bytes but its checksum's own four (bytes 4 to 7).
+uint32_t Crc_Of(const Bytes& map) {
+  uLong crc = crc32(0, map.data(), 4);
+  return static_cast<uint32_t>(crc32(crc, map.data() + 8, static_cast<uInt>(map.size() - 8)));
+}
+
 TEST(RezMapFormat, GoldenMapByteForByte) {
   Bytes expected;
   Put(expected, {25, 0, 3, 0});
-  expected.insert(expected.end(), 16, 0);
+  // The checksum (filled in below), the marks (it carries its checksum), eight zero bytes.
+  Put(expected, {0, 0, 0, 0, 1, 0, 0, 0});
+  expected.insert(expected.end(), 8, 0);
   Put(expected, {5, 0, 0, 0, 16, 0, 0, 0, 18, 0, 0, 0, 108, 0, 0, 0});
   // Offset table: "tex" at 0, "a.txb" at 4, "b.bin" at 10, "c" at 16.
   Put(expected, {0, 0, 0, 0, 4, 0, 0, 0, 10, 0, 0, 0, 16, 0, 0, 0});
@@ -59,8 +68,64 @@ TEST(RezMapFormat, GoldenMapByteForByte) {
   record({0x01, 0x00, 0x00, 0x22}, {1, 2}, {0, 2, 0, 0}, 0x00);
   record({0x01, 0x04, 0x00, 0x22}, {1, 4}, {0, 1, 0, 0}, 0x20);
   record({0x02, 0x00, 0x00, 0x22}, {3}, {1, 4, 5, 6}, 0x10);
+  const uint32_t crc = Crc_Of(expected);
+  for (int i = 0; i < 4; ++i) expected[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
 
   EXPECT_EQ(Serialize_Rez_Map(Build(kThreeRecords)), expected);
+  // A map built from a listing that broke off says so in its marks, and the checksum covers it.
+  RezMapData from_damaged = Build(kThreeRecords);
+  from_damaged.listing_damaged = true;
+  const Bytes marked = Serialize_Rez_Map(from_damaged);
+  EXPECT_EQ(marked[8], 3);
+  EXPECT_EQ(marked[4] | marked[5] << 8 | marked[6] << 16 | uint32_t{marked[7]} << 24, Crc_Of(marked));
+}
+
+// Every single-bit flip of a map, in its header, offset table, pool, bucket table or records,
+// is told by the map's own bytes: its checksum no longer matches, or its header no longer reads.
+// A field of 16 zero bytes (a map written without a checksum) reads, and says so; the marks
+// read back as written; marks this build does not know are another version's.
+TEST(RezMapFormat, EverySingleBitFlipIsToldAndTheMarksReadBack) {
+  const Bytes good = Serialize_Rez_Map(Build(kThreeRecords));
+  ASSERT_EQ(Rez_Map_Check_Fault(good.data(), good.size()), nullptr);
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes bytes = good;
+      bytes[at] ^= static_cast<uint8_t>(1 << bit);
+      RezMapHeader header;
+      const bool header_fault = Rez_Map_Header_Fault(bytes.data(), bytes.size(), bytes.size(), header) != nullptr;
+      const char* fault = Rez_Map_Check_Fault(bytes.data(), bytes.size());
+      EXPECT_TRUE(header_fault || (fault && std::string(fault) == "its checksum does not match its bytes"))
+          << "byte " << at << " bit " << bit;
+    }
+  }
+  RezMapData data;
+  std::string error;
+  ASSERT_TRUE(Parse_Rez_Map(good.data(), good.size(), data, error)) << error;
+  EXPECT_TRUE(data.checked);
+  EXPECT_FALSE(data.listing_damaged);
+
+  Bytes unchecked = good;
+  std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+  EXPECT_EQ(Rez_Map_Check_Fault(unchecked.data(), unchecked.size()), nullptr);
+  ASSERT_TRUE(Parse_Rez_Map(unchecked.data(), unchecked.size(), data, error)) << error;
+  EXPECT_FALSE(data.checked);
+  EXPECT_EQ(data.records.size(), 3u);
+
+  RezMapData from_damaged = Build(kThreeRecords);
+  from_damaged.listing_damaged = true;
+  const Bytes marked = Serialize_Rez_Map(from_damaged);
+  ASSERT_TRUE(Parse_Rez_Map(marked.data(), marked.size(), data, error)) << error;
+  EXPECT_TRUE(data.listing_damaged);
+
+  for (size_t at : {size_t{8}, size_t{12}, size_t{19}}) {
+    Bytes other = good;
+    other[at] |= 0x80;
+    const uint32_t crc = Crc_Of(other);
+    for (int i = 0; i < 4; ++i) other[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    ASSERT_EQ(Rez_Map_Check_Fault(other.data(), other.size()), nullptr);
+    EXPECT_FALSE(Parse_Rez_Map(other.data(), other.size(), data, error)) << "byte " << at;
+    EXPECT_EQ(error, "map of another version");
+  }
 }
 
 TEST(RezMapFormat, EmptyMapIsValid) {
