@@ -765,14 +765,16 @@ void Listing_Pass::Run() {
 // that is no blank. A comment begins at a line's start or after a blank; a "#" here stands where
 // a line end was, or for one of its bytes. It may begin a comment line whose line end was lost
 // (the record the comment holds must stay a comment), or stand for a line end with a record after
-// it: the two cannot be told apart, so the listing broke off at the "#". A zero byte before it
-// may also close the listing, with bytes of no record after it that begin with a "#": it is
-// judged as the stop it may be. True when the listing stopped.
+// it: the two cannot be told apart, so the listing broke off at the "#". A "#" with a
+// terminating byte (0x1A or 0x00) after it is the separator before the close, which the stop
+// judges. A zero byte before a "#" may also close the listing, with bytes of no record after it
+// that begin with a "#": it is judged as the stop it may be. True when the listing stopped.
 bool Listing_Pass::Stopped_At_A_Hash(int separator, const RezByteSource::Place& separator_place, uint64_t data_start) {
   if (Is_Blank(separator) || m_Source.Offset() >= data_start) return false;
   const int next = m_Source.Peek();
   if (separator == '#') {
-    if (next < 0 || Is_Blank(next)) return false;
+    // A terminating byte after it closes the listing as a line end would: no comment begins.
+    if (next < 0 || Is_Blank(next) || next == kRezPackedListingEnd || next == 0) return false;
     return !Field_Ok(Field::Bad, "line end");
   }
   if (next != '#') return false;
