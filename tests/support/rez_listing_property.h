@@ -145,7 +145,8 @@ struct Listing {
   size_t close = 0;        // where the listing's text ends: its terminator, its data or the end
   std::vector<Written> records;
   std::vector<size_t> comments;  // the '#' of every comment written
-  // Commented-out records once live, with the place of their comment's '#' as `line_begin`.
+  // Commented-out records once live, with the place of their comment's '#' as `line_begin`, and
+  // the places of their fields after it.
   std::vector<Written> old_records;
 };
 
@@ -313,12 +314,11 @@ inline void Add_Comments(Listing& listing, const std::string& comments) {
 }
 
 // A commented-out record once live: an older version of a live id, or an id no longer listed.
-// Where its offset and size lie in its comment, to be set with the places of the data.
+// Its offset and size are set with the places of the data.
 struct Old_Record {
-  Written written;  // its `line_begin` is the place of its '#' among the comments of its slot
+  Written written;  // its places are counted from its comment's '#'
   size_t slot = 0;  // the comments before record `slot` (after the last record: the record count)
-  size_t offset_at = 0;
-  size_t size_at = kNone;
+  size_t at = 0;    // the place of its '#' among the comments of its slot
 };
 
 // Puts a commented-out record once live among the comments: an older version right before or
@@ -338,36 +338,38 @@ inline void Add_Old_Record(Draws& draws, bool packed, const std::vector<Record>&
   } else if (no_longer_listed) {
     first_in_slot = draws.One_In(2);
   }
-  std::string line = "#" + Hex8(id, draws.One_In(4)) + " 00020000 \"old\" \"" +
-                     (packed ? kPackedName : "textures/a.tga") + "\" ";
   Old_Record old;
-  old.written.id = id;
-  old.written.attributes = 0x00020000;
-  old.written.parts = packed ? std::vector<std::string>{kPackedName} : std::vector<std::string>{"textures", "a.tga"};
-  old.written.offset = packed ? 0 : draws.Next();
+  Written& written = old.written;
+  std::string line = "#" + Hex8(id, draws.One_In(4)) + " ";
+  written.attributes_at = line.size();
+  line += "00020000 \"old";
+  written.name_close = line.size();
+  line += "\" ";
+  written.path_open = line.size();
+  line += std::string("\"") + (packed ? kPackedName : "textures/a.tga");
+  written.path_close = line.size();
+  line += "\" ";
+  written.id = id;
+  written.attributes = 0x00020000;
+  written.parts = packed ? std::vector<std::string>{kPackedName} : std::vector<std::string>{"textures", "a.tga"};
+  written.offset = packed ? 0 : draws.Next();
   old.slot = slot;
-  old.offset_at = line.size();
-  line += Hex8(old.written.offset, false);
+  written.offset_at = line.size();
+  line += Hex8(written.offset, false);
   if (packed) {
     line += " ";
-    old.size_at = line.size();
+    written.size_at = line.size();
     line += Hex8(0, false);
-    old.written.size = 0;
+    written.size = 0;
   }
   line += draws.One_In(2) ? "\r\n" : "\n";
+  written.line_end = line.size();
   std::string& comments = comments_before[slot];
-  const size_t place = first_in_slot ? 0 : comments.size();
+  old.at = first_in_slot ? 0 : comments.size();
   for (Old_Record& other : old_records) {  // the comment put first pushes those of its slot on
-    if (other.slot != slot || !first_in_slot) continue;
-    other.written.line_begin += line.size();
-    other.offset_at += line.size();
-    if (other.size_at != kNone) other.size_at += line.size();
+    if (other.slot == slot && first_in_slot) other.at += line.size();
   }
-  old.written.line_begin = place;
-  old.written.line_end = place + line.size();
-  old.offset_at += place;
-  if (old.size_at != kNone) old.size_at += place;
-  comments.insert(place, line);
+  comments.insert(old.at, line);
   old_records.push_back(old);
 }
 
@@ -381,15 +383,15 @@ inline void Place_Old_Records(Draws& draws, std::vector<Old_Record>& old_records
     if (record.own) own_offsets.push_back(record.written.offset);
   }
   for (Old_Record& old : old_records) {
-    if (old.size_at == kNone || tail_size == 0) continue;
+    if (old.written.size_at == kNone || tail_size == 0) continue;
     uint32_t offset = static_cast<uint32_t>(text_size + draws.Below(static_cast<uint32_t>(tail_size)));
     if (!own_offsets.empty() && draws.One_In(2)) {
       offset = own_offsets[draws.Below(static_cast<uint32_t>(own_offsets.size()))];
     }
     // Every own record holds a byte at least, so a byte or more lies past the offset.
     const uint32_t size = 1 + draws.Below(static_cast<uint32_t>(text_size + tail_size - offset));
-    comments_before[old.slot].replace(old.offset_at, 8, Hex8(offset, false));
-    comments_before[old.slot].replace(old.size_at, 8, Hex8(size, false));
+    comments_before[old.slot].replace(old.at + old.written.offset_at, 8, Hex8(offset, false));
+    comments_before[old.slot].replace(old.at + old.written.size_at, 8, Hex8(size, false));
     old.written.offset = offset;
     old.written.size = size;
   }
@@ -461,8 +463,12 @@ inline Listing Make_Listing(Draws& draws) {
     for (const Old_Record& old : old_records) {
       if (old.slot != slot) continue;
       Written written = old.written;
-      written.line_begin += listing.bytes.size();
-      written.line_end += listing.bytes.size();
+      const size_t hash = listing.bytes.size() + old.at;
+      for (size_t* place : {&written.line_begin, &written.line_end, &written.attributes_at, &written.name_close,
+                            &written.path_open, &written.path_close, &written.offset_at}) {
+        *place += hash;
+      }
+      if (written.size_at != kNone) written.size_at += hash;
       if (!listing.packed) written.size = kRezSizeToEnd;
       listing.old_records.push_back(written);
     }
