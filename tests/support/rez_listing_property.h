@@ -34,7 +34,8 @@
 //      at the start of the line that opened: what follows a stop may hold comments.
 //   3. A record may be missing where the change reached the LF of a comment written before it, so
 //      that the record joined the comment; and where the change took out or wrote over a comment's
-//      "#", a record may be read in its place with what then stands there.
+//      "#", the record the comment holds may be read in its place with its fields as written there,
+//      or as the first two sentences of 1 allow where the change reached them.
 //   4. A packed listing none of whose records lies in its own file, or whose own records the change
 //      all touched, may lose every record after a 0x1A at or before a record's start (from the byte
 //      after the last field before it, as its digits then read, to the record's first digit; or
@@ -1060,8 +1061,9 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     if (moved_data_start != kNone && Moved(change, listing.records[i].line_end) > moved_data_start) missing[i] = true;
     if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;  // 7
   }
-  // 3, its last sentence: where the change took a comment's '#' away, a record may be read in its
-  // place, with what then stands there.
+  // 3, its last sentence: where the change took a comment's '#' away, the record it holds may be
+  // read in its place, with its fields as written or as the first two sentences of 1 allow where the
+  // change reached them; its line begins at the id's first digit.
   std::vector<Expected> expected;
   size_t old = 0;
   for (size_t i = 0; i <= count; ++i) {
@@ -1069,9 +1071,9 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
            (i == count || listing.old_records[old].line_begin < listing.records[i].line_begin);
          ++old) {
       if (!Comment_Opened(change, listing.old_records[old].line_begin)) continue;
-      Latitude any;
-      any.any = true;
-      expected.push_back({listing.old_records[old], any, true, false});
+      Written revived = listing.old_records[old];
+      ++revived.line_begin;
+      expected.push_back({revived, Latitude_Of(revived, change, changed), true, false});
     }
     if (i < count) expected.push_back({listing.records[i], latitudes[i], missing[i], may_end_at[i]});
   }

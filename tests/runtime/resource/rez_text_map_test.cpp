@@ -784,6 +784,34 @@ rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::stri
   return listing;
 }
 
+// Hand_Listing's three own records, their lines ending in LF, with a comment after the first line
+// that holds an older version of the second record, whose data lies at the first record's. The
+// comment's record is noted among the listing's records once live, its fields where they stand
+// after the '#'.
+rez_property::Listing Once_Live_Listing() {
+  rez_property::detail::Record old;
+  old.written.id = 0x22000002;
+  old.written.attributes = 0x00020000;
+  old.written.parts = {rez_property::kPackedName};
+  old.written.size = 4;
+  old.name = "old";
+  old.path = rez_property::kPackedName;
+  for (std::string& separator : old.separators) separator = " ";
+  old.line_end = "\n";
+  // The line is of fixed width: where the data lies is known once it is in place.
+  rez_property::Listing listing =
+      Hand_Listing({true, true, true}, "\n", "#" + rez_property::detail::Line_Of(old, true));
+  const size_t hash = listing.comments[0];
+  old.written.offset = static_cast<uint32_t>(listing.close + 1);
+  rez_property::Written noted = old.written;
+  const std::string line = rez_property::detail::Line_Of(old, true, hash + 1, &noted);
+  listing.bytes.replace(hash + 1, line.size(), line);
+  noted.line_begin = hash;
+  noted.line_end = hash + 1 + line.size();
+  listing.old_records.push_back(noted);
+  return listing;
+}
+
 // A silent reading that holds these records.
 RezTextMap Reading_Of(const std::vector<rez_property::Written>& records) {
   RezTextMap map;
@@ -819,12 +847,11 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   const Written& first = crlf.records[0];
   // An older version of the second record, commented out after the first record's line; its data
   // lies in the file (the first record's bytes).
-  rez_property::Listing revivable = Hand_Listing(all_own, "\n", "#22000002 00020000 \"old\" \"packed_rezmap_0.pck\" "
-                                                                  "00000000 00000004\n");
-  const size_t old_offset_at = revivable.bytes.find("00000000", revivable.comments[0]);
-  revivable.bytes.replace(old_offset_at, 8, writers::Hex8(static_cast<uint32_t>(revivable.close + 1)));
-  Written old = revivable.records[1];
-  old.offset = static_cast<uint32_t>(revivable.close + 1);
+  const rez_property::Listing revivable = Once_Live_Listing();
+  const Written& old = revivable.old_records[0];
+  const Written& live = revivable.records[2];
+  const rez_property::Change hash_out = {{{Edit::Out, old.line_begin, "#"}}};
+  ASSERT_EQ(rez_property::Check_Valid(revivable, true), "");
   auto with = [](Written record, const std::function<void(Written&)>& alter) {
     alter(record);
     return record;
@@ -865,6 +892,30 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
        revivable,
        {{{Edit::Over, revivable.records[0].line_end - 1, "J"}}},
        {revivable.records[0], old, revivable.records[1], revivable.records[2]}},
+      {"a comment's '#' taken out revives its record with no other id",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [](Written& w) { w.id = 0xDEADBEEF; }), revivable.records[1], live}},
+      {"a comment's '#' taken out revives its record with no live record's offset and size",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [&](Written& w) {
+         w.offset = live.offset;
+         w.size = live.size;
+       }),
+        revivable.records[1], live}},
+      {"a comment's '#' taken out revives its record with no id and offset that stand nowhere",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [](Written& w) {
+         w.id = 0x22FFFFFF;
+         w.offset = 0x7FFFFFF0;
+       }),
+        revivable.records[1], live}},
+      {"a comment's '#' taken out revives its record with no offset into the listing to drop the records after it",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [](Written& w) { w.offset = 0x10; })}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -887,7 +938,18 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   }
   EXPECT_GT(after_lf, 0);
   EXPECT_GT(after_crlf, 0);
-  // What the list does allow: the digits that then stand in place, and the path's own bytes.
+  // What the list does allow: the digits that then stand in place, and the path's own bytes; a
+  // comment's record read in its place with its own fields once its '#' is gone, and with a digit
+  // written over its id's read in place.
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      revivable, hash_out, rez_property::Apply(revivable.bytes, hash_out),
+      Reading_Of({revivable.records[0], old, revivable.records[1], live})));
+  const rez_property::Change hash_and_digit = {{{Edit::Over, old.line_begin, " A"}}};
+  EXPECT_EQ(rez_property::Check_Change(revivable, hash_and_digit, true), "");
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      revivable, hash_and_digit, rez_property::Apply(revivable.bytes, hash_and_digit),
+      Reading_Of({revivable.records[0], with(old, [](Written& w) { w.id = 0xA2000002; }), revivable.records[1],
+                  live})));
   const rez_property::Change digit = {{{Edit::Over, first.offset_at, "A"}}};
   const std::string changed = rez_property::Apply(crlf.bytes, digit);
   const Written read = with(first, [&](Written& w) { w.offset = 0xA0000000 | (first.offset & 0x0FFFFFFF); });
