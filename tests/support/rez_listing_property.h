@@ -26,8 +26,8 @@
 //      from its path's opening quote to the byte after its line end, its offset and size may be
 //      read from eight hex digits that then stand together there: the format takes any byte as the
 //      separator after a field, and bytes of no record may follow a listing's last field on its
-//      line. Where an own record's offset so read points into the listing, every record whose line
-//      runs past that place may be missing: the data begins there as far as anything tells.
+//      line. Only where an own record's offset so read points into the listing may every record
+//      whose line runs past that place be missing: the data begins there as far as anything tells.
 //   2. A record may be missing where a "#" the change put where a record may begin, at a line's
 //      start or after a blank (one skipped as a line end's second byte included), made it part of a
 //      comment, through the comment's LF; and where the change put a line end into its id and a "#"
@@ -774,6 +774,9 @@ struct Latitude {
   std::vector<uint32_t> offsets;
   std::vector<uint32_t> sizes;
   std::vector<std::vector<std::string>> paths;
+  // The values of eight hex digits that stand together in the changed line after the path's
+  // opening quote: an own offset read from these alone may move the data's start (1).
+  std::vector<uint32_t> line_digits;
 };
 
 // Whether the change wrote a hex digit over any byte from `first` to `last`.
@@ -847,9 +850,10 @@ inline Latitude Latitude_Of(const Written& record, const Change& change, const s
     for (size_t at = Moved(change, record.path_open); at <= last; ++at) {
       uint32_t value = 0;
       if (!Hex_At(changed, at, value)) continue;
-      latitude.offsets.push_back(value);
-      latitude.sizes.push_back(value);
+      latitude.line_digits.push_back(value);
     }
+    latitude.offsets.insert(latitude.offsets.end(), latitude.line_digits.begin(), latitude.line_digits.end());
+    latitude.sizes.insert(latitude.sizes.end(), latitude.line_digits.begin(), latitude.line_digits.end());
   }
   if (Reaches(change, record.path_open, record.path_close)) Allow_Changed_Path(record, change, changed, latitude.paths);
   return latitude;
@@ -1042,15 +1046,22 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     if (listing.packed && !own_untouched) may_end_at[i] = Terminator_Before(listing, change, changed, i);
     if (Closed_In_Its_Id(listing.records[i], change, changed)) missing[i] = true;  // 5
   }
-  // 1, its last sentence: an own record read with an offset no own record was written with says
-  // that the data begins there, and the lines from there on read as data.
+  // 1, its last sentence: an own record read with an offset no own record was written with, read
+  // from digits that then stand together in a changed line, says that the data begins there, and
+  // the lines from there on read as data. No other offset says so: a revived comment's, or one
+  // read altered under 7.
   const std::vector<Written> read = Records_Of(map);
   size_t moved_data_start = kNone;
   for (const Written& record : read) {
     const bool written = std::any_of(listing.records.begin(), listing.records.end(), [&](const Written& w) {
       return Names_Packed(w.parts) && w.offset == record.offset;
     });
-    if (Names_Packed(record.parts) && !written) moved_data_start = std::min<size_t>(moved_data_start, record.offset);
+    const bool from_line_digits = std::any_of(latitudes.begin(), latitudes.end(), [&](const Latitude& l) {
+      return std::find(l.line_digits.begin(), l.line_digits.end(), record.offset) != l.line_digits.end();
+    });
+    if (Names_Packed(record.parts) && !written && from_line_digits) {
+      moved_data_start = std::min<size_t>(moved_data_start, record.offset);
+    }
   }
   const size_t run = Closing_Run_Start(listing, change);  // 6
   const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;

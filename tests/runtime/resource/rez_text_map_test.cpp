@@ -785,10 +785,10 @@ rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::stri
 }
 
 // Hand_Listing's three own records, their lines ending in LF, with a comment after the first line
-// that holds an older version of the second record, whose data lies at the first record's. The
-// comment's record is noted among the listing's records once live, its fields where they stand
-// after the '#'.
-rez_property::Listing Once_Live_Listing() {
+// that holds an older version of the second record, whose data lies at the first record's or, when
+// `into_listing`, at byte 0x10, inside the listing. The comment's record is noted among the
+// listing's records once live, its fields where they stand after the '#'.
+rez_property::Listing Once_Live_Listing(bool into_listing) {
   rez_property::detail::Record old;
   old.written.id = 0x22000002;
   old.written.attributes = 0x00020000;
@@ -802,7 +802,7 @@ rez_property::Listing Once_Live_Listing() {
   rez_property::Listing listing =
       Hand_Listing({true, true, true}, "\n", "#" + rez_property::detail::Line_Of(old, true));
   const size_t hash = listing.comments[0];
-  old.written.offset = static_cast<uint32_t>(listing.close + 1);
+  old.written.offset = into_listing ? 0x10 : static_cast<uint32_t>(listing.close + 1);
   rez_property::Written noted = old.written;
   const std::string line = rez_property::detail::Line_Of(old, true, hash + 1, &noted);
   listing.bytes.replace(hash + 1, line.size(), line);
@@ -847,11 +847,19 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   const Written& first = crlf.records[0];
   // An older version of the second record, commented out after the first record's line; its data
   // lies in the file (the first record's bytes).
-  const rez_property::Listing revivable = Once_Live_Listing();
+  const rez_property::Listing revivable = Once_Live_Listing(false);
   const Written& old = revivable.old_records[0];
   const Written& live = revivable.records[2];
   const rez_property::Change hash_out = {{{Edit::Out, old.line_begin, "#"}}};
-  ASSERT_EQ(rez_property::Check_Valid(revivable, true), "");
+  // Such a comment whose offset points into the listing: its record, once read, is left out.
+  const rez_property::Listing inside = Once_Live_Listing(true);
+  // Own records whose data follows the listing directly, after a byte of no record.
+  rez_property::Listing unterminated = Hand_Listing(all_own, "\r\n");
+  unterminated.bytes[unterminated.close] = 'P';
+  unterminated.terminated = false;
+  const Written& last = unterminated.records[2];
+  const rez_property::Listing* const hand_made[] = {&revivable, &inside, &unterminated};
+  for (const rez_property::Listing* listing : hand_made) ASSERT_EQ(rez_property::Check_Valid(*listing, true), "");
   auto with = [](Written record, const std::function<void(Written&)>& alter) {
     alter(record);
     return record;
@@ -916,6 +924,14 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
        revivable,
        hash_out,
        {revivable.records[0], with(old, [](Written& w) { w.offset = 0x10; })}},
+      {"a revived record's own offset into the listing says nothing of where the data begins",
+       inside,
+       {{{Edit::Out, inside.old_records[0].line_begin, "#"}}},
+       {inside.records[0], inside.old_records[0]}},
+      {"an offset read altered where the data follows a listing directly drops no record before the change",
+       unterminated,
+       {{{Edit::Over, last.offset_at, "A"}}},
+       {with(last, [](Written& w) { w.offset = 0x10; })}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
