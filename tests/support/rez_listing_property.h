@@ -24,9 +24,11 @@
 //      read in its place, and with its quoted path read from the bytes that then stand between two
 //      quotes of its line. Where bytes were put in, taken out or hex digits written over its line
 //      from its path's opening quote to the byte after its line end, its offset and size may be
-//      read from eight hex digits that then stand together there: the format takes any byte as the
-//      separator after a field, and bytes of no record may follow a listing's last field on its
-//      line. Only where an own record's offset so read points into the listing may every record
+//      read from eight hex digits that then stand together from that quote on, before the first LF
+//      that then follows it and short of the first byte of the record or comment after the line, or
+//      of the listing's close, where the change left that byte in place: the format takes any byte
+//      as the separator after a field, and bytes of no record may follow a listing's last field on
+//      its line. Only where an own record's offset so read points into the listing may every record
 //      whose line runs past that place be missing: the data begins there as far as anything tells.
 //   2. A record may be missing where a "#" the change put where a record may begin, at a line's
 //      start or after a blank (one skipped as a line end's second byte included), made it part of a
@@ -835,7 +837,39 @@ inline void Allow_Changed_Path(const Written& record, const Change& change, cons
   }
 }
 
-inline Latitude Latitude_Of(const Written& record, const Change& change, const std::string& changed) {
+// Whether the change left the listing's byte at `at` in place: took it not out, and wrote over it
+// nothing but itself.
+inline bool Left_In_Place(const Listing& listing, const Change& change, size_t at) {
+  return std::none_of(change.edits.begin(), change.edits.end(), [&](const Edit& edit) {
+    if (edit.kind == Edit::Into || at < edit.at || at >= edit.at + edit.bytes.size()) return false;
+    return edit.kind == Edit::Out || edit.bytes[at - edit.at] != listing.bytes[at];
+  });
+}
+
+// Where the first line after `line_end` that holds a record or a comment begins; kNone where only
+// blanks lie between it and the listing's close.
+inline size_t Next_Line(const Listing& listing, size_t line_end) {
+  for (size_t at = line_end; at < listing.close; ++at) {
+    if (!Is_Blank(listing.bytes[at])) return at;
+  }
+  return kNone;
+}
+
+// Where the record's line, as the change left it, ends for the digits of its fields: at the first
+// LF that then stands after its path's opening quote, and at the first byte of the record or
+// comment after it, or of the listing's close, where the change left that byte in place. Where the
+// change wrote over or took out that byte, what is left of the line it began runs on in this one.
+inline size_t Changed_Line_End(const Listing& listing, const Written& record, const Change& change,
+                               const std::string& changed) {
+  size_t end = std::min(changed.find('\n', Moved(change, record.path_open)), changed.size());
+  for (size_t stop : {Next_Line(listing, record.line_end), listing.close}) {
+    if (stop < listing.bytes.size() && Left_In_Place(listing, change, stop)) end = std::min(end, Moved(change, stop));
+  }
+  return end;
+}
+
+inline Latitude Latitude_Of(const Listing& listing, const Written& record, const Change& change,
+                            const std::string& changed) {
   Latitude latitude;
   latitude.touched = Reaches(change, record.line_begin, record.line_end);
   if (!latitude.touched) return latitude;
@@ -844,10 +878,10 @@ inline Latitude Latitude_Of(const Written& record, const Change& change, const s
   Allow_Digits_In_Place(change, changed, record.offset_at, latitude.offsets);
   if (record.size_at != kNone) Allow_Digits_In_Place(change, changed, record.size_at, latitude.sizes);
   if (Shifts_Digits(change, record.path_open, record.line_end)) {
-    // Eight digits that stand together anywhere from the path's opening quote to the byte after
-    // the line end.
-    const size_t last = std::min(Moved(change, record.line_end), changed.size());
-    for (size_t at = Moved(change, record.path_open); at <= last; ++at) {
+    // Eight digits that stand together anywhere in the changed line from the path's opening quote
+    // on: the next line's id is none of them.
+    const size_t end = Changed_Line_End(listing, record, change, changed);
+    for (size_t at = Moved(change, record.path_open); at + 8 <= end; ++at) {
       uint32_t value = 0;
       if (!Hex_At(changed, at, value)) continue;
       latitude.line_digits.push_back(value);
@@ -985,15 +1019,6 @@ inline bool Terminator_Before(const Listing& listing, const Change& change, cons
   return false;
 }
 
-// Whether the change took out the '#' of a comment at `hash`, or wrote another byte over it: what
-// then stands there is no comment.
-inline bool Comment_Opened(const Change& change, size_t hash) {
-  return std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& edit) {
-    if (edit.kind == Edit::Into || edit.at > hash || hash >= edit.at + edit.bytes.size()) return false;
-    return edit.kind == Edit::Out || edit.bytes[hash - edit.at] != '#';
-  });
-}
-
 // A record a reading may hold, in the listing's order: as written or within its latitude; it may
 // be missing, and the reading may end before it.
 struct Expected {
@@ -1033,7 +1058,9 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   using namespace detail;
   const size_t count = listing.records.size();
   std::vector<Latitude> latitudes;
-  for (const Written& record : listing.records) latitudes.push_back(Latitude_Of(record, change, changed));
+  for (const Written& record : listing.records) {
+    latitudes.push_back(Latitude_Of(listing, record, change, changed));
+  }
   std::vector<bool> missing(count, false);
   Mark_Comments(listing, change, changed, missing);  // 2 and 3
   // 4: with no own record left untouched, the reading may end at a 0x1A before a record.
@@ -1081,10 +1108,12 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     for (; old < listing.old_records.size() &&
            (i == count || listing.old_records[old].line_begin < listing.records[i].line_begin);
          ++old) {
-      if (!Comment_Opened(change, listing.old_records[old].line_begin)) continue;
+      // What then stands where the change took out the '#' or wrote another byte over it is no
+      // comment.
+      if (Left_In_Place(listing, change, listing.old_records[old].line_begin)) continue;
       Written revived = listing.old_records[old];
       ++revived.line_begin;
-      expected.push_back({revived, Latitude_Of(revived, change, changed), true, false});
+      expected.push_back({revived, Latitude_Of(listing, revived, change, changed), true, false});
     }
     if (i < count) expected.push_back({listing.records[i], latitudes[i], missing[i], may_end_at[i]});
   }

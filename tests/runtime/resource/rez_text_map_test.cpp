@@ -745,9 +745,10 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
 
 // Three records written by hand, separated by spaces, ending in CR LF or LF alone, their data
 // after a 0x1A; `own` says which lie in the packed file itself (the others name "textures/a.tga").
-// A comment may follow the first record's line.
+// A comment may follow the first record's line. Unless `packed`, a text map, which ends with its
+// last line.
 rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::string& line_end,
-                                   const std::string& comment_after_first = "") {
+                                   const std::string& comment_after_first = "", bool packed = true) {
   using rez_property::detail::Record;
   std::vector<Record> records(own.size());
   size_t text_size = comment_after_first.size();
@@ -762,16 +763,17 @@ rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::stri
     record.written.size = 4;
     for (std::string& separator : record.separators) separator = " ";
     record.line_end = line_end;
-    text_size += rez_property::detail::Line_Of(record, true).size();
+    text_size += rez_property::detail::Line_Of(record, packed).size();
   }
   rez_property::Listing listing;
-  listing.packed = true;
+  listing.packed = packed;
   listing.has_own = std::find(own.begin(), own.end(), true) != own.end();
   for (size_t i = 0; i < own.size(); ++i) {
     rez_property::Written written = records[i].written;
     written.offset = static_cast<uint32_t>(own[i] ? text_size + 1 + 4 * i : 0x100 * i);
     records[i].written.offset = written.offset;
-    listing.bytes += rez_property::detail::Line_Of(records[i], true, listing.bytes.size(), &written);
+    if (!packed) written.size = kRezSizeToEnd;
+    listing.bytes += rez_property::detail::Line_Of(records[i], packed, listing.bytes.size(), &written);
     written.line_end = listing.bytes.size();
     listing.records.push_back(written);
     if (i == 0 && !comment_after_first.empty()) {
@@ -780,7 +782,7 @@ rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::stri
     }
   }
   listing.close = listing.bytes.size();
-  listing.bytes += "\x1A" + std::string(4 * own.size(), 'D');
+  if (packed) listing.bytes += "\x1A" + std::string(4 * own.size(), 'D');
   return listing;
 }
 
@@ -858,7 +860,9 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   unterminated.bytes[unterminated.close] = 'P';
   unterminated.terminated = false;
   const Written& last = unterminated.records[2];
-  const rez_property::Listing* const hand_made[] = {&revivable, &inside, &unterminated};
+  // A text map whose first line a comment of hex digits follows.
+  const rez_property::Listing digits_after = Hand_Listing(none_own, "\n", "#820E1ab1\n", false);
+  const rez_property::Listing* const hand_made[] = {&revivable, &inside, &unterminated, &digits_after};
   for (const rez_property::Listing* listing : hand_made) ASSERT_EQ(rez_property::Check_Valid(*listing, true), "");
   auto with = [](Written record, const std::function<void(Written&)>& alter) {
     alter(record);
@@ -932,6 +936,10 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
        unterminated,
        {{{Edit::Over, last.offset_at, "A"}}},
        {with(last, [](Written& w) { w.offset = 0x10; })}},
+      {"a byte put into a path lets no size be read from the next line's id",
+       crlf,
+       {{{Edit::Into, first.path_open + 1, "x"}}},
+       {with(first, [&](Written& w) { w.size = crlf.records[1].id; }), crlf.records[1], crlf.records[2]}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -966,6 +974,19 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
       revivable, hash_and_digit, rez_property::Apply(revivable.bytes, hash_and_digit),
       Reading_Of({revivable.records[0], with(old, [](Written& w) { w.id = 0xA2000002; }), revivable.records[1],
                   live})));
+  // A piece written over a path's end, the line end and the '#' after it: the line runs on into
+  // what is left of the comment, and the offset may be read from there.
+  const Written& top = digits_after.records[0];
+  const rez_property::Change over_the_end = {{{Edit::Over, top.path_close, "/a/b/c.bin\" "}}};
+  EXPECT_EQ(rez_property::Check_Change(digits_after, over_the_end, true), "");
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      digits_after, over_the_end, rez_property::Apply(digits_after.bytes, over_the_end),
+      Reading_Of({with(top,
+                       [](Written& w) {
+                         w.parts = {"textures", "a.tga", "a", "b", "c.bin"};
+                         w.offset = 0x820E1AB1;
+                       }),
+                  digits_after.records[1], digits_after.records[2]})));
   const rez_property::Change digit = {{{Edit::Over, first.offset_at, "A"}}};
   const std::string changed = rez_property::Apply(crlf.bytes, digit);
   const Written read = with(first, [&](Written& w) { w.offset = 0xA0000000 | (first.offset & 0x0FFFFFFF); });
