@@ -24,17 +24,20 @@
 //      read in its place, and with its quoted path read from the bytes that then stand between two
 //      quotes of its line. Where bytes were put in, taken out or hex digits written over its line
 //      from its path's opening quote to the byte after its line end, its offset and size may be
-//      read from eight hex digits that then stand together there: the format takes any byte as the
-//      separator after a field, and bytes of no record may follow a listing's last field on its
-//      line. Where an own record's offset so read points into the listing, every record whose line
-//      runs past that place may be missing: the data begins there as far as anything tells.
+//      read from eight hex digits that then stand together from that quote on, before the first LF
+//      that then follows it and short of the first byte of the record or comment after the line, or
+//      of the listing's close, where the change left that byte in place: the format takes any byte
+//      as the separator after a field, and bytes of no record may follow a listing's last field on
+//      its line. Only where an own record's offset so read points into the listing may every record
+//      whose line runs past that place be missing: the data begins there as far as anything tells.
 //   2. A record may be missing where a "#" the change put where a record may begin, at a line's
 //      start or after a blank (one skipped as a line end's second byte included), made it part of a
 //      comment, through the comment's LF; and where the change put a line end into its id and a "#"
 //      at the start of the line that opened: what follows a stop may hold comments.
 //   3. A record may be missing where the change reached the LF of a comment written before it, so
 //      that the record joined the comment; and where the change took out or wrote over a comment's
-//      "#", a record may be read in its place with what then stands there.
+//      "#", the record the comment holds may be read in its place with its fields as written there,
+//      or as the first two sentences of 1 allow where the change reached them.
 //   4. A packed listing none of whose records lies in its own file, or whose own records the change
 //      all touched, may lose every record after a 0x1A at or before a record's start (from the byte
 //      after the last field before it, as its digits then read, to the record's first digit; or
@@ -145,7 +148,8 @@ struct Listing {
   size_t close = 0;        // where the listing's text ends: its terminator, its data or the end
   std::vector<Written> records;
   std::vector<size_t> comments;  // the '#' of every comment written
-  // Commented-out records once live, with the place of their comment's '#' as `line_begin`.
+  // Commented-out records once live, with the place of their comment's '#' as `line_begin`, and
+  // the places of their fields after it.
   std::vector<Written> old_records;
 };
 
@@ -313,12 +317,11 @@ inline void Add_Comments(Listing& listing, const std::string& comments) {
 }
 
 // A commented-out record once live: an older version of a live id, or an id no longer listed.
-// Where its offset and size lie in its comment, to be set with the places of the data.
+// Its offset and size are set with the places of the data.
 struct Old_Record {
-  Written written;  // its `line_begin` is the place of its '#' among the comments of its slot
+  Written written;  // its places are counted from its comment's '#'
   size_t slot = 0;  // the comments before record `slot` (after the last record: the record count)
-  size_t offset_at = 0;
-  size_t size_at = kNone;
+  size_t at = 0;    // the place of its '#' among the comments of its slot
 };
 
 // Puts a commented-out record once live among the comments: an older version right before or
@@ -338,36 +341,38 @@ inline void Add_Old_Record(Draws& draws, bool packed, const std::vector<Record>&
   } else if (no_longer_listed) {
     first_in_slot = draws.One_In(2);
   }
-  std::string line = "#" + Hex8(id, draws.One_In(4)) + " 00020000 \"old\" \"" +
-                     (packed ? kPackedName : "textures/a.tga") + "\" ";
   Old_Record old;
-  old.written.id = id;
-  old.written.attributes = 0x00020000;
-  old.written.parts = packed ? std::vector<std::string>{kPackedName} : std::vector<std::string>{"textures", "a.tga"};
-  old.written.offset = packed ? 0 : draws.Next();
+  Written& written = old.written;
+  std::string line = "#" + Hex8(id, draws.One_In(4)) + " ";
+  written.attributes_at = line.size();
+  line += "00020000 \"old";
+  written.name_close = line.size();
+  line += "\" ";
+  written.path_open = line.size();
+  line += std::string("\"") + (packed ? kPackedName : "textures/a.tga");
+  written.path_close = line.size();
+  line += "\" ";
+  written.id = id;
+  written.attributes = 0x00020000;
+  written.parts = packed ? std::vector<std::string>{kPackedName} : std::vector<std::string>{"textures", "a.tga"};
+  written.offset = packed ? 0 : draws.Next();
   old.slot = slot;
-  old.offset_at = line.size();
-  line += Hex8(old.written.offset, false);
+  written.offset_at = line.size();
+  line += Hex8(written.offset, false);
   if (packed) {
     line += " ";
-    old.size_at = line.size();
+    written.size_at = line.size();
     line += Hex8(0, false);
-    old.written.size = 0;
+    written.size = 0;
   }
   line += draws.One_In(2) ? "\r\n" : "\n";
+  written.line_end = line.size();
   std::string& comments = comments_before[slot];
-  const size_t place = first_in_slot ? 0 : comments.size();
+  old.at = first_in_slot ? 0 : comments.size();
   for (Old_Record& other : old_records) {  // the comment put first pushes those of its slot on
-    if (other.slot != slot || !first_in_slot) continue;
-    other.written.line_begin += line.size();
-    other.offset_at += line.size();
-    if (other.size_at != kNone) other.size_at += line.size();
+    if (other.slot == slot && first_in_slot) other.at += line.size();
   }
-  old.written.line_begin = place;
-  old.written.line_end = place + line.size();
-  old.offset_at += place;
-  if (old.size_at != kNone) old.size_at += place;
-  comments.insert(place, line);
+  comments.insert(old.at, line);
   old_records.push_back(old);
 }
 
@@ -381,15 +386,15 @@ inline void Place_Old_Records(Draws& draws, std::vector<Old_Record>& old_records
     if (record.own) own_offsets.push_back(record.written.offset);
   }
   for (Old_Record& old : old_records) {
-    if (old.size_at == kNone || tail_size == 0) continue;
+    if (old.written.size_at == kNone || tail_size == 0) continue;
     uint32_t offset = static_cast<uint32_t>(text_size + draws.Below(static_cast<uint32_t>(tail_size)));
     if (!own_offsets.empty() && draws.One_In(2)) {
       offset = own_offsets[draws.Below(static_cast<uint32_t>(own_offsets.size()))];
     }
     // Every own record holds a byte at least, so a byte or more lies past the offset.
     const uint32_t size = 1 + draws.Below(static_cast<uint32_t>(text_size + tail_size - offset));
-    comments_before[old.slot].replace(old.offset_at, 8, Hex8(offset, false));
-    comments_before[old.slot].replace(old.size_at, 8, Hex8(size, false));
+    comments_before[old.slot].replace(old.at + old.written.offset_at, 8, Hex8(offset, false));
+    comments_before[old.slot].replace(old.at + old.written.size_at, 8, Hex8(size, false));
     old.written.offset = offset;
     old.written.size = size;
   }
@@ -461,8 +466,12 @@ inline Listing Make_Listing(Draws& draws) {
     for (const Old_Record& old : old_records) {
       if (old.slot != slot) continue;
       Written written = old.written;
-      written.line_begin += listing.bytes.size();
-      written.line_end += listing.bytes.size();
+      const size_t hash = listing.bytes.size() + old.at;
+      for (size_t* place : {&written.line_begin, &written.line_end, &written.attributes_at, &written.name_close,
+                            &written.path_open, &written.path_close, &written.offset_at}) {
+        *place += hash;
+      }
+      if (written.size_at != kNone) written.size_at += hash;
       if (!listing.packed) written.size = kRezSizeToEnd;
       listing.old_records.push_back(written);
     }
@@ -767,6 +776,9 @@ struct Latitude {
   std::vector<uint32_t> offsets;
   std::vector<uint32_t> sizes;
   std::vector<std::vector<std::string>> paths;
+  // The values of eight hex digits that stand together in the changed line after the path's
+  // opening quote: an own offset read from these alone may move the data's start (1).
+  std::vector<uint32_t> line_digits;
 };
 
 // Whether the change wrote a hex digit over any byte from `first` to `last`.
@@ -825,7 +837,39 @@ inline void Allow_Changed_Path(const Written& record, const Change& change, cons
   }
 }
 
-inline Latitude Latitude_Of(const Written& record, const Change& change, const std::string& changed) {
+// Whether the change left the listing's byte at `at` in place: took it not out, and wrote over it
+// nothing but itself.
+inline bool Left_In_Place(const Listing& listing, const Change& change, size_t at) {
+  return std::none_of(change.edits.begin(), change.edits.end(), [&](const Edit& edit) {
+    if (edit.kind == Edit::Into || at < edit.at || at >= edit.at + edit.bytes.size()) return false;
+    return edit.kind == Edit::Out || edit.bytes[at - edit.at] != listing.bytes[at];
+  });
+}
+
+// Where the first line after `line_end` that holds a record or a comment begins; kNone where only
+// blanks lie between it and the listing's close.
+inline size_t Next_Line(const Listing& listing, size_t line_end) {
+  for (size_t at = line_end; at < listing.close; ++at) {
+    if (!Is_Blank(listing.bytes[at])) return at;
+  }
+  return kNone;
+}
+
+// Where the record's line, as the change left it, ends for the digits of its fields: at the first
+// LF that then stands after its path's opening quote, and at the first byte of the record or
+// comment after it, or of the listing's close, where the change left that byte in place. Where the
+// change wrote over or took out that byte, what is left of the line it began runs on in this one.
+inline size_t Changed_Line_End(const Listing& listing, const Written& record, const Change& change,
+                               const std::string& changed) {
+  size_t end = std::min(changed.find('\n', Moved(change, record.path_open)), changed.size());
+  for (size_t stop : {Next_Line(listing, record.line_end), listing.close}) {
+    if (stop < listing.bytes.size() && Left_In_Place(listing, change, stop)) end = std::min(end, Moved(change, stop));
+  }
+  return end;
+}
+
+inline Latitude Latitude_Of(const Listing& listing, const Written& record, const Change& change,
+                            const std::string& changed) {
   Latitude latitude;
   latitude.touched = Reaches(change, record.line_begin, record.line_end);
   if (!latitude.touched) return latitude;
@@ -834,15 +878,16 @@ inline Latitude Latitude_Of(const Written& record, const Change& change, const s
   Allow_Digits_In_Place(change, changed, record.offset_at, latitude.offsets);
   if (record.size_at != kNone) Allow_Digits_In_Place(change, changed, record.size_at, latitude.sizes);
   if (Shifts_Digits(change, record.path_open, record.line_end)) {
-    // Eight digits that stand together anywhere from the path's opening quote to the byte after
-    // the line end.
-    const size_t last = std::min(Moved(change, record.line_end), changed.size());
-    for (size_t at = Moved(change, record.path_open); at <= last; ++at) {
+    // Eight digits that stand together anywhere in the changed line from the path's opening quote
+    // on: the next line's id is none of them.
+    const size_t end = Changed_Line_End(listing, record, change, changed);
+    for (size_t at = Moved(change, record.path_open); at + 8 <= end; ++at) {
       uint32_t value = 0;
       if (!Hex_At(changed, at, value)) continue;
-      latitude.offsets.push_back(value);
-      latitude.sizes.push_back(value);
+      latitude.line_digits.push_back(value);
     }
+    latitude.offsets.insert(latitude.offsets.end(), latitude.line_digits.begin(), latitude.line_digits.end());
+    latitude.sizes.insert(latitude.sizes.end(), latitude.line_digits.begin(), latitude.line_digits.end());
   }
   if (Reaches(change, record.path_open, record.path_close)) Allow_Changed_Path(record, change, changed, latitude.paths);
   return latitude;
@@ -974,15 +1019,6 @@ inline bool Terminator_Before(const Listing& listing, const Change& change, cons
   return false;
 }
 
-// Whether the change took out the '#' of a comment at `hash`, or wrote another byte over it: what
-// then stands there is no comment.
-inline bool Comment_Opened(const Change& change, size_t hash) {
-  return std::any_of(change.edits.begin(), change.edits.end(), [&](const Edit& edit) {
-    if (edit.kind == Edit::Into || edit.at > hash || hash >= edit.at + edit.bytes.size()) return false;
-    return edit.kind == Edit::Out || edit.bytes[hash - edit.at] != '#';
-  });
-}
-
 // A record a reading may hold, in the listing's order: as written or within its latitude; it may
 // be missing, and the reading may end before it.
 struct Expected {
@@ -1022,7 +1058,9 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   using namespace detail;
   const size_t count = listing.records.size();
   std::vector<Latitude> latitudes;
-  for (const Written& record : listing.records) latitudes.push_back(Latitude_Of(record, change, changed));
+  for (const Written& record : listing.records) {
+    latitudes.push_back(Latitude_Of(listing, record, change, changed));
+  }
   std::vector<bool> missing(count, false);
   Mark_Comments(listing, change, changed, missing);  // 2 and 3
   // 4: with no own record left untouched, the reading may end at a 0x1A before a record.
@@ -1035,15 +1073,22 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     if (listing.packed && !own_untouched) may_end_at[i] = Terminator_Before(listing, change, changed, i);
     if (Closed_In_Its_Id(listing.records[i], change, changed)) missing[i] = true;  // 5
   }
-  // 1, its last sentence: an own record read with an offset no own record was written with says
-  // that the data begins there, and the lines from there on read as data.
+  // 1, its last sentence: an own record read with an offset no own record was written with, read
+  // from digits that then stand together in a changed line, says that the data begins there, and
+  // the lines from there on read as data. No other offset says so: a revived comment's, or one
+  // read altered under 7.
   const std::vector<Written> read = Records_Of(map);
   size_t moved_data_start = kNone;
   for (const Written& record : read) {
     const bool written = std::any_of(listing.records.begin(), listing.records.end(), [&](const Written& w) {
       return Names_Packed(w.parts) && w.offset == record.offset;
     });
-    if (Names_Packed(record.parts) && !written) moved_data_start = std::min<size_t>(moved_data_start, record.offset);
+    const bool from_line_digits = std::any_of(latitudes.begin(), latitudes.end(), [&](const Latitude& l) {
+      return std::find(l.line_digits.begin(), l.line_digits.end(), record.offset) != l.line_digits.end();
+    });
+    if (Names_Packed(record.parts) && !written && from_line_digits) {
+      moved_data_start = std::min<size_t>(moved_data_start, record.offset);
+    }
   }
   const size_t run = Closing_Run_Start(listing, change);  // 6
   const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;
@@ -1054,18 +1099,21 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     if (moved_data_start != kNone && Moved(change, listing.records[i].line_end) > moved_data_start) missing[i] = true;
     if (last_line_reached && touched_before) missing[i] = latitudes[i].any = true;  // 7
   }
-  // 3, its last sentence: where the change took a comment's '#' away, a record may be read in its
-  // place, with what then stands there.
+  // 3, its last sentence: where the change took a comment's '#' away, the record it holds may be
+  // read in its place, with its fields as written or as the first two sentences of 1 allow where the
+  // change reached them; its line begins at the id's first digit.
   std::vector<Expected> expected;
   size_t old = 0;
   for (size_t i = 0; i <= count; ++i) {
     for (; old < listing.old_records.size() &&
            (i == count || listing.old_records[old].line_begin < listing.records[i].line_begin);
          ++old) {
-      if (!Comment_Opened(change, listing.old_records[old].line_begin)) continue;
-      Latitude any;
-      any.any = true;
-      expected.push_back({listing.old_records[old], any, true, false});
+      // What then stands where the change took out the '#' or wrote another byte over it is no
+      // comment.
+      if (Left_In_Place(listing, change, listing.old_records[old].line_begin)) continue;
+      Written revived = listing.old_records[old];
+      ++revived.line_begin;
+      expected.push_back({revived, Latitude_Of(listing, revived, change, changed), true, false});
     }
     if (i < count) expected.push_back({listing.records[i], latitudes[i], missing[i], may_end_at[i]});
   }

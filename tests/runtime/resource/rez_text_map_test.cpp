@@ -758,9 +758,10 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
 
 // Three records written by hand, separated by spaces, ending in CR LF or LF alone, their data
 // after a 0x1A; `own` says which lie in the packed file itself (the others name "textures/a.tga").
-// A comment may follow the first record's line.
+// A comment may follow the first record's line. Unless `packed`, a text map, which ends with its
+// last line.
 rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::string& line_end,
-                                   const std::string& comment_after_first = "") {
+                                   const std::string& comment_after_first = "", bool packed = true) {
   using rez_property::detail::Record;
   std::vector<Record> records(own.size());
   size_t text_size = comment_after_first.size();
@@ -775,16 +776,17 @@ rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::stri
     record.written.size = 4;
     for (std::string& separator : record.separators) separator = " ";
     record.line_end = line_end;
-    text_size += rez_property::detail::Line_Of(record, true).size();
+    text_size += rez_property::detail::Line_Of(record, packed).size();
   }
   rez_property::Listing listing;
-  listing.packed = true;
+  listing.packed = packed;
   listing.has_own = std::find(own.begin(), own.end(), true) != own.end();
   for (size_t i = 0; i < own.size(); ++i) {
     rez_property::Written written = records[i].written;
     written.offset = static_cast<uint32_t>(own[i] ? text_size + 1 + 4 * i : 0x100 * i);
     records[i].written.offset = written.offset;
-    listing.bytes += rez_property::detail::Line_Of(records[i], true, listing.bytes.size(), &written);
+    if (!packed) written.size = kRezSizeToEnd;
+    listing.bytes += rez_property::detail::Line_Of(records[i], packed, listing.bytes.size(), &written);
     written.line_end = listing.bytes.size();
     listing.records.push_back(written);
     if (i == 0 && !comment_after_first.empty()) {
@@ -793,7 +795,35 @@ rez_property::Listing Hand_Listing(const std::vector<bool>& own, const std::stri
     }
   }
   listing.close = listing.bytes.size();
-  listing.bytes += "\x1A" + std::string(4 * own.size(), 'D');
+  if (packed) listing.bytes += "\x1A" + std::string(4 * own.size(), 'D');
+  return listing;
+}
+
+// Hand_Listing's three own records, their lines ending in LF, with a comment after the first line
+// that holds an older version of the second record, whose data lies at the first record's or, when
+// `into_listing`, at byte 0x10, inside the listing. The comment's record is noted among the
+// listing's records once live, its fields where they stand after the '#'.
+rez_property::Listing Once_Live_Listing(bool into_listing) {
+  rez_property::detail::Record old;
+  old.written.id = 0x22000002;
+  old.written.attributes = 0x00020000;
+  old.written.parts = {rez_property::kPackedName};
+  old.written.size = 4;
+  old.name = "old";
+  old.path = rez_property::kPackedName;
+  for (std::string& separator : old.separators) separator = " ";
+  old.line_end = "\n";
+  // The line is of fixed width: where the data lies is known once it is in place.
+  rez_property::Listing listing =
+      Hand_Listing({true, true, true}, "\n", "#" + rez_property::detail::Line_Of(old, true));
+  const size_t hash = listing.comments[0];
+  old.written.offset = into_listing ? 0x10 : static_cast<uint32_t>(listing.close + 1);
+  rez_property::Written noted = old.written;
+  const std::string line = rez_property::detail::Line_Of(old, true, hash + 1, &noted);
+  listing.bytes.replace(hash + 1, line.size(), line);
+  noted.line_begin = hash;
+  noted.line_end = hash + 1 + line.size();
+  listing.old_records.push_back(noted);
   return listing;
 }
 
@@ -832,12 +862,21 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   const Written& first = crlf.records[0];
   // An older version of the second record, commented out after the first record's line; its data
   // lies in the file (the first record's bytes).
-  rez_property::Listing revivable = Hand_Listing(all_own, "\n", "#22000002 00020000 \"old\" \"packed_rezmap_0.pck\" "
-                                                                  "00000000 00000004\n");
-  const size_t old_offset_at = revivable.bytes.find("00000000", revivable.comments[0]);
-  revivable.bytes.replace(old_offset_at, 8, writers::Hex8(static_cast<uint32_t>(revivable.close + 1)));
-  Written old = revivable.records[1];
-  old.offset = static_cast<uint32_t>(revivable.close + 1);
+  const rez_property::Listing revivable = Once_Live_Listing(false);
+  const Written& old = revivable.old_records[0];
+  const Written& live = revivable.records[2];
+  const rez_property::Change hash_out = {{{Edit::Out, old.line_begin, "#"}}};
+  // Such a comment whose offset points into the listing: its record, once read, is left out.
+  const rez_property::Listing inside = Once_Live_Listing(true);
+  // Own records whose data follows the listing directly, after a byte of no record.
+  rez_property::Listing unterminated = Hand_Listing(all_own, "\r\n");
+  unterminated.bytes[unterminated.close] = 'P';
+  unterminated.terminated = false;
+  const Written& last = unterminated.records[2];
+  // A text map whose first line a comment of hex digits follows.
+  const rez_property::Listing digits_after = Hand_Listing(none_own, "\n", "#820E1ab1\n", false);
+  const rez_property::Listing* const hand_made[] = {&revivable, &inside, &unterminated, &digits_after};
+  for (const rez_property::Listing* listing : hand_made) ASSERT_EQ(rez_property::Check_Valid(*listing, true), "");
   auto with = [](Written record, const std::function<void(Written&)>& alter) {
     alter(record);
     return record;
@@ -878,6 +917,42 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
        revivable,
        {{{Edit::Over, revivable.records[0].line_end - 1, "J"}}},
        {revivable.records[0], old, revivable.records[1], revivable.records[2]}},
+      {"a comment's '#' taken out revives its record with no other id",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [](Written& w) { w.id = 0xDEADBEEF; }), revivable.records[1], live}},
+      {"a comment's '#' taken out revives its record with no live record's offset and size",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [&](Written& w) {
+         w.offset = live.offset;
+         w.size = live.size;
+       }),
+        revivable.records[1], live}},
+      {"a comment's '#' taken out revives its record with no id and offset that stand nowhere",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [](Written& w) {
+         w.id = 0x22FFFFFF;
+         w.offset = 0x7FFFFFF0;
+       }),
+        revivable.records[1], live}},
+      {"a comment's '#' taken out revives its record with no offset into the listing to drop the records after it",
+       revivable,
+       hash_out,
+       {revivable.records[0], with(old, [](Written& w) { w.offset = 0x10; })}},
+      {"a revived record's own offset into the listing says nothing of where the data begins",
+       inside,
+       {{{Edit::Out, inside.old_records[0].line_begin, "#"}}},
+       {inside.records[0], inside.old_records[0]}},
+      {"an offset read altered where the data follows a listing directly drops no record before the change",
+       unterminated,
+       {{{Edit::Over, last.offset_at, "A"}}},
+       {with(last, [](Written& w) { w.offset = 0x10; })}},
+      {"a byte put into a path lets no size be read from the next line's id",
+       crlf,
+       {{{Edit::Into, first.path_open + 1, "x"}}},
+       {with(first, [&](Written& w) { w.size = crlf.records[1].id; }), crlf.records[1], crlf.records[2]}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -900,7 +975,31 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   }
   EXPECT_GT(after_lf, 0);
   EXPECT_GT(after_crlf, 0);
-  // What the list does allow: the digits that then stand in place, and the path's own bytes.
+  // What the list does allow: the digits that then stand in place, and the path's own bytes; a
+  // comment's record read in its place with its own fields once its '#' is gone, and with a digit
+  // written over its id's read in place.
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      revivable, hash_out, rez_property::Apply(revivable.bytes, hash_out),
+      Reading_Of({revivable.records[0], old, revivable.records[1], live})));
+  const rez_property::Change hash_and_digit = {{{Edit::Over, old.line_begin, " A"}}};
+  EXPECT_EQ(rez_property::Check_Change(revivable, hash_and_digit, true), "");
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      revivable, hash_and_digit, rez_property::Apply(revivable.bytes, hash_and_digit),
+      Reading_Of({revivable.records[0], with(old, [](Written& w) { w.id = 0xA2000002; }), revivable.records[1],
+                  live})));
+  // A piece written over a path's end, the line end and the '#' after it: the line runs on into
+  // what is left of the comment, and the offset may be read from there.
+  const Written& top = digits_after.records[0];
+  const rez_property::Change over_the_end = {{{Edit::Over, top.path_close, "/a/b/c.bin\" "}}};
+  EXPECT_EQ(rez_property::Check_Change(digits_after, over_the_end, true), "");
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      digits_after, over_the_end, rez_property::Apply(digits_after.bytes, over_the_end),
+      Reading_Of({with(top,
+                       [](Written& w) {
+                         w.parts = {"textures", "a.tga", "a", "b", "c.bin"};
+                         w.offset = 0x820E1AB1;
+                       }),
+                  digits_after.records[1], digits_after.records[2]})));
   const rez_property::Change digit = {{{Edit::Over, first.offset_at, "A"}}};
   const std::string changed = rez_property::Apply(crlf.bytes, digit);
   const Written read = with(first, [&](Written& w) { w.offset = 0xA0000000 | (first.offset & 0x0FFFFFFF); });
