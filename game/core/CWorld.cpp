@@ -150,6 +150,19 @@ const char* Check_Header(const CWorld_Terrain_Header& h) {
   return nullptr;
 }
 
+// A memory stream holding a copy of the bytes, at position 0; null when memory ran out for it
+// (the stream's block grows as it is written, so a short write is memory that ran out).
+CMemoryStream* Copy_To_Stream(const uint8_t* bytes, uint32_t size) {
+  CMemoryStream* stream = CreateMemoryStream(0);
+  if (!stream) return nullptr;
+  if (size != 0 && stream->Write(bytes, size) != size) {
+    stream->Release();
+    return nullptr;
+  }
+  stream->SeekTo(0);
+  return stream;
+}
+
 // Cell index of a coordinate: raised to 0, truncated, clamped to [0, count - 2].
 int Cell_Of(float coordinate, float cells_per_unit, int vertices) {
   const float cell = coordinate * cells_per_unit;
@@ -262,10 +275,8 @@ bool CWorld::Load_Drawing() {
     if (!mesh) return fail("cannot create a tile mesh");
     m_Tile_Meshes.push_back(mesh);
     if (!mesh->Create(kTile_Content, grid, grid, extents)) return fail("cannot set up a tile mesh");
-    CMemoryStream* stream = CreateMemoryStream(0);
+    CMemoryStream* stream = Copy_To_Stream(bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (!stream) return fail("no memory for a tile");
-    stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    stream->SeekTo(0);
     const bool filled = mesh->LockVertices() && mesh->FillVertices(stream, static_cast<uint32_t>(bytes.size()));
     stream->Release();
     if (!filled || !mesh->UnlockVertices()) return fail("tile data does not fit its mesh");
@@ -274,11 +285,9 @@ bool CWorld::Load_Drawing() {
     auto* mesh = static_cast<CRigidMesh*>(g_pRenderDevice->CreateRenderObject(CRigidMesh::kType));
     if (!mesh) return fail("cannot create the embedded object");
     m_Embedded_Mesh = mesh;
-    CMemoryStream* stream = CreateMemoryStream(0);
+    CMemoryStream* stream = Copy_To_Stream(m_Embedded_Object.data() + kRenderable_Body_Offset,
+                                           static_cast<uint32_t>(m_Embedded_Object.size() - kRenderable_Body_Offset));
     if (!stream) return fail("no memory for the embedded object");
-    stream->Write(m_Embedded_Object.data() + kRenderable_Body_Offset,
-                  static_cast<uint32_t>(m_Embedded_Object.size() - kRenderable_Body_Offset));
-    stream->SeekTo(0);
     const bool loaded = mesh->Load(stream);
     stream->Release();
     if (!loaded) return fail("embedded object unreadable");

@@ -3,6 +3,8 @@
 // apart. Set VT_WORLD_SHOTS to a folder to keep the pictures these tests look at.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,10 @@
 #include "runtime/src/render/sys/pc/d3d_drawprim.h"
 #include "tests/game/core/running_game.h"
 #include "game/sim/CMusic_Track.h"
+#include "platform/system/memory.h"
+#include "runtime/src/core/streams.h"
 #include "tools/content/sim_content.h"
+#include "tools/writers/world_writer.h"
 
 namespace {
 
@@ -303,6 +308,74 @@ TEST_F(World_Scene, AMissingWorldTextureFailsTheLaunchWithItsMessage) {
   CMenu_Mgr::Build_Sim_Desc(kCommand_Launch_Training, 1, content::kLaneTrackIds[1], content::kLaneMusicIds[1], desc);
   EXPECT_TRUE(g_Game.Set_Mode(simulation, 1, &desc));
   EXPECT_TRUE(g_World.m_World_Ready);
+}
+
+// Each allocation of a drawn world's load runs out in turn. A failed load says one thing and
+// leaves no terrain behind; where the copy of a tile's or the embedded object's bytes for its mesh
+// runs out (once per tile, once for the object), memory is named, not the world's data, which
+// fits. Once memory is back the same world loads.
+TEST_F(World_Scene, MemoryThatRunsOutCopyingTheMeshBytesIsNamedAsMemory) {
+  Start();
+  CSim_Desc desc;
+  ASSERT_TRUE(CMenu_Mgr::Build_Sim_Desc(kCommand_Launch_Training, 1, content::kLaneTrackIds[1],
+                                        content::kLaneMusicIds[1], desc));
+  g_World.m_Desc = desc.world_desc;
+  writers::WorldSpec spec;
+  spec.tilesX = spec.tilesZ = 2;
+  spec.tileGrid = 5;
+  spec.embeddedObject = true;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(writers::WriteWorld(spec, bytes));
+  const std::unique_ptr<CMemoryStream, void (*)(CMemoryStream*)> file(CreateMemoryStream(0),
+                                                                      [](CMemoryStream* s) { s->Release(); });
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Write(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+  const auto load = [&file] {
+    file->SeekTo(0);
+    return g_World.Load_Terrain(file.get());
+  };
+
+  std::map<std::string, int> said;  // what the failed loads said, and how many said it
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    messages.clear();
+    const int64_t held = g_Total_Mem_Allocated;
+    Counted_Alloc_Fail_Nth(n);
+    const bool loaded = load();
+    const bool reached = !Counted_Alloc_Nth_Pending();
+    Counted_Alloc_Fail_Nth(0);
+    if (!reached) {
+      EXPECT_TRUE(loaded);
+      break;
+    }
+    if (loaded) continue;
+    EXPECT_FALSE(g_World.Has_Terrain());
+    EXPECT_FALSE(g_World.Grid().Is_Created());
+    EXPECT_TRUE(g_World.m_Tile_Data.empty());
+    EXPECT_TRUE(g_World.m_Tile_Meshes.empty());
+    EXPECT_EQ(g_World.m_Embedded_Mesh, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    ++said[messages[0]];
+    // Where the world's own memory ran out, all it took is given back. (A style or texture that
+    // runs out is named once a session by the resource manager, which keeps a note of it.)
+    if (messages[0].find("(no memory for ") != std::string::npos) EXPECT_EQ(g_Total_Mem_Allocated, held);
+  }
+  std::string all;
+  for (const auto& [text, loads] : said) all += "\n  " + std::to_string(loads) + " x " + text;
+  SCOPED_TRACE("the failed loads said:" + all);
+  EXPECT_EQ(said["CWorld::Couldn't load world (no memory for a tile)."], spec.tilesX * spec.tilesZ);
+  EXPECT_EQ(said["CWorld::Couldn't load world (no memory for the embedded object)."], 1);
+  // The world's data is sound: no shortage may be blamed on it.
+  for (const char* blamed : {"tile data does not fit its mesh", "embedded object unreadable"})
+    EXPECT_EQ(said.count("CWorld::Couldn't load world (" + std::string(blamed) + ")."), 0u) << blamed;
+
+  messages.clear();
+  EXPECT_TRUE(load());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_TRUE(g_World.Has_Terrain());
+  EXPECT_EQ(g_World.m_Tile_Data.size(), static_cast<size_t>(spec.tilesX * spec.tilesZ));
+  EXPECT_NE(g_World.m_Embedded_Mesh, nullptr);
+  g_World.Reset();
 }
 
 TEST_F(World_Scene, LightsFollowTheDescriptionAndAFlashBrightensThenDims) {
