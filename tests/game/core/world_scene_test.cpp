@@ -358,7 +358,9 @@ TEST_F(World_Scene, MemoryThatRunsOutCopyingTheMeshBytesIsNamedAsMemory) {
     ++said[messages[0]];
     // Where the world's own memory ran out, all it took is given back. (A style or texture that
     // runs out is named once a session by the resource manager, which keeps a note of it.)
-    if (messages[0].find("(no memory for ") != std::string::npos) EXPECT_EQ(g_Total_Mem_Allocated, held);
+    if (messages[0].find("(no memory for ") != std::string::npos) {
+      EXPECT_EQ(g_Total_Mem_Allocated, held);
+    }
   }
   std::string all;
   for (const auto& [text, loads] : said) all += "\n  " + std::to_string(loads) + " x " + text;
