@@ -581,9 +581,12 @@ TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsRebuiltBeforeUse) {
   for (size_t at = 0; at < good.size() && faults.size() < 10; ++at) {
     for (int bit = 0; bit < 8; ++bit) {
       const std::string where = "byte " + std::to_string(at) + " bit " + std::to_string(bit) + ": ";
-      Bytes flipped = good;
-      flipped[at] ^= static_cast<uint8_t>(1 << bit);
-      ASSERT_TRUE(plat::Replace_File_Atomically(map_path, flipped.data(), flipped.size()));
+      // The map on disk is the one built (each start below rebuilds it): one byte is written over.
+      const char flipped = static_cast<char>(good[at] ^ (1 << bit));
+      const int fd = open(map_path.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, &flipped, 1, static_cast<off_t>(at)), 1);
+      close(fd);
       Said said;
       if (!Init()) {
         faults.push_back(where + "the start failed: " + said.All_Errors());
@@ -602,6 +605,9 @@ TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsRebuiltBeforeUse) {
       }
       if (said.Errors().size() != 1) faults.push_back(where + "the loads said: " + said.All_Errors());
       m_Manager.Term();
+      if (Read("pack_map.map") != good) {
+        ASSERT_TRUE(writers::WriteWholeFile(map_path, good));
+      }
     }
   }
   plat::Set_File_Sync(true);
