@@ -891,12 +891,21 @@ uint32_t Rez_Map_Checksum(const uint8_t* bytes, size_t size) {
   return static_cast<uint32_t>(check);
 }
 
-const char* Rez_Map_Check_Fault(const uint8_t* bytes, size_t size) {
+namespace {
+
+// A map written without a checksum holds 16 zero bytes after its magic words.
+bool Check_Field_Is_Zero(const uint8_t* bytes) {
   const uint8_t* field = bytes + kRezMapCheckOffset;
-  if (std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; })) return nullptr;
+  return std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+const char* Rez_Map_Check_Fault(const uint8_t* bytes, size_t size) {
+  if (Check_Field_Is_Zero(bytes)) return nullptr;
   // A field that is not all zero holds a checksum; damage to the field itself fails the match.
-  if (Get32(bytes + kRezMapCheckOffset) != Rez_Map_Checksum(bytes, size)) return "its checksum does not match its bytes";
-  return nullptr;
+  const bool matches = Get32(bytes + kRezMapCheckOffset) == Rez_Map_Checksum(bytes, size);
+  return matches ? nullptr : "its checksum does not match its bytes";
 }
 
 bool Parse_Rez_Map_Header(const uint8_t* bytes, size_t size, RezMapHeader& header) {
@@ -926,8 +935,7 @@ bool Parse_Rez_Map(const uint8_t* bytes, size_t size, RezMapData& data, std::str
   if (header.table_size % 4 != 0 || header.record_size % kRezRecordSize != 0) {
     return Fail(error, "map sizes are not whole entries");
   }
-  const uint8_t* field = bytes + kRezMapCheckOffset;
-  data.checked = !std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; });
+  data.checked = !Check_Field_Is_Zero(bytes);
   const uint32_t marks = Get32(bytes + kRezMapMarksOffset);
   if (data.checked && ((marks & ~kRezMapKnownMarks) != 0 || (marks & kRezMapMarkChecked) == 0 ||
                        Get32(bytes + kRezMapMarksOffset + 4) != 0 || Get32(bytes + kRezMapMarksOffset + 8) != 0)) {

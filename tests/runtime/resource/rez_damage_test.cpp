@@ -171,6 +171,23 @@ class RezDamageTest : public RezFolderTest {
     std::filesystem::remove_all(m_Dir);
     std::filesystem::create_directory(m_Dir);
   }
+  // Writes the packed set with its pack's date in the past and builds its map: the map's bytes.
+  Bytes Built_Map(const std::vector<writers::PackRecord>& records) {
+    Write_Packed_Set(0, records);
+    Touch(Path("packed_rezmap_0.pck"), -1000);
+    EXPECT_TRUE(Init());
+    m_Manager.Term();
+    return Read("pack_map.map");
+  }
+  // Each record is served with the bytes written.
+  void Expect_All_Served(const std::vector<writers::PackRecord>& records) {
+    for (const writers::PackRecord& record : records) {
+      RecordingResource* resource = Get(record.id);
+      ASSERT_NE(resource, nullptr) << writers::Hex8(record.id);
+      EXPECT_TRUE(resource->m_Bytes == record.data) << writers::Hex8(record.id);
+      m_Manager.FreeResource(record.id);
+    }
+  }
   // A request of set 0 whose memory ran out (for `what`, "its 8044 bytes") was named once as an
   // error, and asked again, as a detail.
   void Expect_Named_Once_For_Memory(Said& said, uint32_t id, const std::string& what) {
@@ -562,10 +579,7 @@ TEST_F(RezDamageTest, AListingThatGivesNoResourceIsNamedOnce) {
 // and every resource reads exactly as through the map as built.
 TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsRebuiltBeforeUse) {
   const std::vector<writers::PackRecord> records = Four();
-  Write_Packed_Set(0, records);
-  ASSERT_TRUE(Init());
-  m_Manager.Term();
-  const Bytes good = Read("pack_map.map");
+  const Bytes good = Built_Map(records);
   const std::string map_path = Path("pack_map.map");
   auto why_for = [](size_t at) -> std::string {
     if (at < 4) return "not a pack map";
@@ -620,20 +634,8 @@ TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsRebuiltBeforeUse) {
 // its own older date (a restore, cp -p) builds it again and serves every resource.
 TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWithoutAWord) {
   const std::vector<writers::PackRecord> records = Four();
-  Write_Packed_Set(0, records);
+  const Bytes good = Built_Map(records);
   const std::string pack = Path("packed_rezmap_0.pck");
-  Touch(pack, -1000);
-  ASSERT_TRUE(Init());
-  m_Manager.Term();
-  const Bytes good = Read("pack_map.map");
-  auto expect_all_served = [&] {
-    for (const writers::PackRecord& record : records) {
-      RecordingResource* resource = Get(record.id);
-      ASSERT_NE(resource, nullptr) << writers::Hex8(record.id);
-      EXPECT_TRUE(resource->m_Bytes == record.data) << writers::Hex8(record.id);
-      m_Manager.FreeResource(record.id);
-    }
-  };
   {
     SCOPED_TRACE("written without a checksum");
     Bytes unchecked = good;
@@ -643,7 +645,7 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
     ASSERT_TRUE(Init());
     EXPECT_EQ(said.All_Errors(), "");
     EXPECT_TRUE(Read("pack_map.map") == good);
-    expect_all_served();
+    Expect_All_Served(records);
     m_Manager.Term();
     int64_t built = 0;
     int64_t kept = 0;
@@ -663,11 +665,11 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
     for (int start = 0; start < 2; ++start) {
       Said said;
       ASSERT_TRUE(Init());
-      EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: " + pack +
-                                                        " is damaged, so its listing stops early: at line 3 (byte " +
-                                                        std::to_string(third) + ") it holds '-' where the resource id belongs; only the 2 "
-                                                        "resources listed before that can be found.\n"})
-          << "start " << start;
+      const std::string named = "Init: " + pack + " is damaged, so its listing stops early: at line 3 (byte " +
+                                std::to_string(third) +
+                                ") it holds '-' where the resource id belongs; only the 2 resources listed before "
+                                "that can be found.\n";
+      EXPECT_EQ(said.Errors(), std::vector<std::string>{named}) << "start " << start;
       EXPECT_EQ(Read("pack_map.map")[8], 3) << "the map says what it was built from";
       m_Manager.Term();
     }
@@ -677,7 +679,7 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
     ASSERT_TRUE(Init());
     EXPECT_EQ(said.All_Errors(), "");
     EXPECT_TRUE(Read("pack_map.map") == good);
-    expect_all_served();
+    Expect_All_Served(records);
   }
 }
 
@@ -686,12 +688,8 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
 // built at this start serves it, the file stays as it is, and one line says so.
 TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
   const std::vector<writers::PackRecord> records = Four();
-  Write_Packed_Set(0, records);
+  const Bytes good = Built_Map(records);
   const std::string pack = Path("packed_rezmap_0.pck");
-  Touch(pack, -1000);
-  ASSERT_TRUE(Init());
-  m_Manager.Term();
-  const Bytes good = Read("pack_map.map");
   Bytes unchecked = good;
   std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
   Bytes from_damaged = good;
@@ -703,7 +701,8 @@ TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
     const char* why;
     const Bytes& map;
   };
-  for (const Case& c : {Case{"written without a checksum", unchecked}, Case{"built from a damaged listing", from_damaged}}) {
+  const Case cases[] = {{"written without a checksum", unchecked}, {"built from a damaged listing", from_damaged}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), c.map));
     plat::Inject_Replace_Failure(plat::Replace_Step::Create, EROFS);
@@ -712,12 +711,7 @@ TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
     plat::Inject_Replace_Failure(plat::Replace_Step::None);
     EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: pack map " + Path("pack_map.map") + " was built again (" +
                                                       c.why + ") but cannot be written; it serves this start only.\n"});
-    for (const writers::PackRecord& record : records) {
-      RecordingResource* resource = Get(record.id);
-      ASSERT_NE(resource, nullptr) << writers::Hex8(record.id);
-      EXPECT_TRUE(resource->m_Bytes == record.data) << writers::Hex8(record.id);
-      m_Manager.FreeResource(record.id);
-    }
+    Expect_All_Served(records);
     m_Manager.Term();
     EXPECT_TRUE(Read("pack_map.map") == c.map);
   }
