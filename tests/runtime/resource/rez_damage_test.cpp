@@ -751,9 +751,8 @@ TEST_F(RezDamageTest, WithoutItsSourcesOnlyAWholeMapIsUsed) {
 }
 
 // The map's place is kept free for it: a folder there is moved aside, named once, and the map
-// built; where it cannot be moved, the start fails saying why. A map of mode 000 is built again
-// as a file the game can read, and then kept.
-TEST_F(RezDamageTest, TheMapsPlaceIsKeptFreeAndItsFileReadable) {
+// built; where it cannot be moved, the start fails saying why.
+TEST_F(RezDamageTest, AFolderInTheMapsPlaceIsMovedAsideAndTheMapBuilt) {
   Write_Packed_Set(0, Four());
   const std::string map_path = Path("pack_map.map");
   ASSERT_TRUE(std::filesystem::create_directory(map_path));
@@ -781,8 +780,15 @@ TEST_F(RezDamageTest, TheMapsPlaceIsKeptFreeAndItsFileReadable) {
     m_Manager.Term();
   }
   EXPECT_EQ(Text(Read("pack_map.map.bad/notes.txt")), "mine");
+}
 
+// A map of mode 000 is built again as a file the game can read, named once, and then kept.
+TEST_F(RezDamageTest, AMapOfMode000IsBuiltAgainAsAFileTheGameCanRead) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000: the unreadable map is tried as another user only";
+  Write_Packed_Set(0, Four());
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  const std::string map_path = Path("pack_map.map");
   ASSERT_EQ(chmod(map_path.c_str(), 0), 0);
   for (int start = 0; start < 2; ++start) {
     Said said;
