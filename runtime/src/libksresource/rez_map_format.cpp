@@ -161,14 +161,24 @@ bool Add_Record(RezTextMap& map, const Listed_Record& listed) {
   return true;
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
+// Writes little-endian fields into a block sized beforehand.
+struct Map_Writer {
+  uint8_t* at;
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+  void U8(uint8_t v) { *at++ = v; }
+  void U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+  }
+  void U32(uint32_t v) {
+    U16(static_cast<uint16_t>(v));
+    U16(static_cast<uint16_t>(v >> 16));
+  }
+  void Bytes(const void* data, size_t size) {
+    if (size > 0) std::memcpy(at, data, size);
+    at += size;
+  }
+};
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -850,37 +860,37 @@ bool Build_Rez_Map_Data(const RezTextMap& text_map, RezMapData& data, std::strin
 }
 
 std::vector<uint8_t> Serialize_Rez_Map(const RezMapData& data) {
-  std::vector<uint8_t> out;
-  out.reserve(kRezMapHeaderSize + data.component_offsets.size() * 4 + data.string_pool.size() +
-              kRezMapBucketTableSize + data.records.size() * kRezRecordSize);
-  Put16(out, kRezMapMagic0);
-  Put16(out, kRezMapMagic1);
-  Put32(out, 0);  // the checksum, filled in last
-  Put32(out, kRezMapMarkChecked | (data.listing_damaged ? kRezMapMarkListingDamaged : 0));
-  out.insert(out.end(), kRezMapCheckFieldSize - 8, 0);
-  Put32(out, kRezMapVersion);
-  Put32(out, static_cast<uint32_t>(data.component_offsets.size() * 4));
-  Put32(out, static_cast<uint32_t>(data.string_pool.size()));
-  Put32(out, static_cast<uint32_t>(data.records.size() * kRezRecordSize));
-  for (uint32_t offset : data.component_offsets) Put32(out, offset);
-  out.insert(out.end(), data.string_pool.begin(), data.string_pool.end());
+  std::vector<uint8_t> out(kRezMapHeaderSize + data.component_offsets.size() * 4 + data.string_pool.size() +
+                           kRezMapBucketTableSize + data.records.size() * kRezRecordSize);
+  Map_Writer put{out.data()};
+  put.U16(kRezMapMagic0);
+  put.U16(kRezMapMagic1);
+  put.U32(0);  // the checksum, filled in last
+  put.U32(kRezMapMarkChecked | (data.listing_damaged ? kRezMapMarkListingDamaged : 0));
+  put.U32(0);
+  put.U32(0);
+  put.U32(kRezMapVersion);
+  put.U32(static_cast<uint32_t>(data.component_offsets.size() * 4));
+  put.U32(static_cast<uint32_t>(data.string_pool.size()));
+  put.U32(static_cast<uint32_t>(data.records.size() * kRezRecordSize));
+  for (uint32_t offset : data.component_offsets) put.U32(offset);
+  put.Bytes(data.string_pool.data(), data.string_pool.size());
   for (const RezMapBucket& bucket : data.buckets) {
-    Put32(out, bucket.first_offset);
-    Put16(out, bucket.count);
-    Put16(out, 0);
+    put.U32(bucket.first_offset);
+    put.U16(bucket.count);
+    put.U16(0);
   }
   for (const RezRecord& record : data.records) {
-    Put32(out, record.id);
-    for (uint16_t number : record.components) Put16(out, number);
-    out.push_back(record.flags);
-    out.push_back(record.type);
-    out.push_back(record.attributes[0]);
-    out.push_back(record.attributes[1]);
-    Put32(out, record.offset);
-    Put32(out, record.size);
+    put.U32(record.id);
+    for (uint16_t number : record.components) put.U16(number);
+    put.U8(record.flags);
+    put.U8(record.type);
+    put.U8(record.attributes[0]);
+    put.U8(record.attributes[1]);
+    put.U32(record.offset);
+    put.U32(record.size);
   }
-  const uint32_t check = Rez_Map_Checksum(out.data(), out.size());
-  for (int i = 0; i < 4; ++i) out[kRezMapCheckOffset + i] = static_cast<uint8_t>(check >> (8 * i));
+  Map_Writer{out.data() + kRezMapCheckOffset}.U32(Rez_Map_Checksum(out.data(), out.size()));
   return out;
 }
 
