@@ -212,77 +212,73 @@ bool CRezMgr::Open_Set(int set, bool exists) {
   std::string map_path = Map_File_Name(set);
   std::string error;
   std::string why;
-  RezListingState listing;
-  bool built = false;
-  if (!Rez_Map_Is_Current(m_Root, set, map_path, &why)) {
-    // A missing or older map is the usual case, and so is one written without a checksum or
-    // built from a damaged listing; a damaged or unreadable one is worth a word.
-    const bool unreadable = why.rfind("cannot be read", 0) == 0;
-    const bool damaged = Rez_Map_Reason_Is_Damage(why);
-    bool unchanged = false;
-    // A folder in the map's place cannot be written over: it is moved aside as a user file is.
-    std::string aside;
-    if (exists && Is_Folder(map_path)) {
-      std::string reason;
-      aside = plat::Move_Aside(map_path, &reason);
-      if (aside.empty()) {
-        Fail_Start(__LINE__, "pack map %s is damaged (%s) and cannot be rebuilt: it cannot be moved aside: %s",
-                   map_path.c_str(), why.c_str(), reason.c_str());
-        return false;
-      }
-    }
-    std::optional<RezMapData> fresh;
-    if (!Rez_Build_Map(m_Root, set, map_path, error, &listing, &unchanged, &fresh)) {
-      // Without its sources a map that still reads is the best there is.
-      if (!exists && why != kRezMapMissing && Load_Map_File(map_path, set, why)) return true;
-      // A map the game used as it stood before maps carried marks (one written without a
-      // checksum, or from a damaged listing) is not lost where it cannot be built again: the map
-      // just built serves this start where only its writing failed, else the map as it stands.
-      if (why == kRezMapUnchecked || why == kRezMapFromDamagedListing) {
-        if (fresh) {
-          REZ_ERROR("Init: pack map %s was built again (%s) but cannot be written; it serves this start only.\n",
-                    map_path.c_str(), why.c_str());
-          Add_Map(std::move(*fresh), set, listing);
-          return true;
-        }
-        if (Load_Map_File(map_path, set, why)) return true;
-      }
-      if (damaged) {
-        Fail_Start(__LINE__, "pack map %s is damaged (%s) and cannot be rebuilt: %s", map_path.c_str(), why.c_str(),
-                   error.c_str());
-      } else {
-        Fail_Start(__LINE__, "cannot build pack map %s: %s", map_path.c_str(), error.c_str());
-      }
+  RezMapData current;
+  // A current map is used as the check read it.
+  if (Rez_Map_Is_Current(m_Root, set, map_path, &why, &current)) {
+    Append_Map(std::move(current), set);
+    return true;
+  }
+  // A missing or older map is the usual case, and so is one written without a checksum or built
+  // from a damaged listing; a damaged or unreadable one is worth a word.
+  const bool unreadable = why.rfind("cannot be read", 0) == 0;
+  const bool damaged = Rez_Map_Reason_Is_Damage(why);
+  // A folder in the map's place cannot be written over: it is moved aside as a user file is.
+  std::string aside;
+  if (exists && Is_Folder(map_path)) {
+    std::string reason;
+    aside = plat::Move_Aside(map_path, &reason);
+    if (aside.empty()) {
+      Fail_Start(__LINE__, "pack map %s is damaged (%s) and cannot be rebuilt: it cannot be moved aside: %s",
+                 map_path.c_str(), why.c_str(), reason.c_str());
       return false;
     }
-    built = true;
-    // A map the build gives again byte for byte was right: what its check found (a record past
-    // the end of its file) is damage in a pack file, reported when a load meets it.
-    if (!aside.empty()) {
-      REZ_ERROR("Init: pack map %s %s; moved aside to %s and rebuilt.\n", map_path.c_str(), why.c_str(),
-                aside.c_str());
-    } else if (unreadable) {
-      REZ_ERROR("Init: pack map %s %s; rebuilt.\n", map_path.c_str(), why.c_str());
-    } else if (damaged && !unchanged) {
-      REZ_ERROR("Init: pack map %s was damaged (%s); rebuilt.\n", map_path.c_str(), why.c_str());
-    }
   }
-  bool loaded = Load_Map_File(map_path, set, error);
-  if (!loaded) {
+  RezListingState listing;
+  bool unchanged = false;
+  std::optional<RezMapData> fresh;
+  if (!Rez_Build_Map(m_Root, set, map_path, error, &listing, &unchanged, &fresh)) {
+    // Without its sources a map that still reads is the best there is.
+    if (!exists && why != kRezMapMissing && Load_Map_File(map_path, set, why)) return true;
+    // A map the game used as it stood before maps carried marks (one written without a checksum,
+    // or from a damaged listing) does not fail the start for want of a writable folder: the map
+    // just built serves this start.
+    if (fresh && (why == kRezMapUnchecked || why == kRezMapFromDamagedListing)) {
+      REZ_ERROR("Init: pack map %s was built again (%s) but cannot be written; it serves this start only.\n",
+                map_path.c_str(), why.c_str());
+      Note_Listing(Append_Map(std::move(*fresh), set), listing);
+      return true;
+    }
+    if (damaged) {
+      Fail_Start(__LINE__, "pack map %s is damaged (%s) and cannot be rebuilt: %s", map_path.c_str(), why.c_str(),
+                 error.c_str());
+    } else {
+      Fail_Start(__LINE__, "cannot build pack map %s: %s", map_path.c_str(), error.c_str());
+    }
+    return false;
+  }
+  // A map the build gives again byte for byte was right: what its check found (a record past
+  // the end of its file) is damage in a pack file, reported when a load meets it.
+  if (!aside.empty()) {
+    REZ_ERROR("Init: pack map %s %s; moved aside to %s and rebuilt.\n", map_path.c_str(), why.c_str(),
+              aside.c_str());
+  } else if (unreadable) {
+    REZ_ERROR("Init: pack map %s %s; rebuilt.\n", map_path.c_str(), why.c_str());
+  } else if (damaged && !unchanged) {
+    REZ_ERROR("Init: pack map %s was damaged (%s); rebuilt.\n", map_path.c_str(), why.c_str());
+  }
+  // The map is read back as written.
+  if (!Load_Map_File(map_path, set, error)) {
     Fail_Start(__LINE__, "pack map %s is damaged: %s", map_path.c_str(), error.c_str());
-    if (!exists) return false;
     if (!Rez_Build_Map(m_Root, set, map_path, error, &listing)) {
       Fail_Start(__LINE__, "cannot rebuild pack map %s: %s", map_path.c_str(), error.c_str());
       return false;
     }
-    built = true;
-    loaded = Load_Map_File(map_path, set, error);
-    if (!loaded) {
+    if (!Load_Map_File(map_path, set, error)) {
       Fail_Start(__LINE__, "rebuilt pack map %s is damaged: %s", map_path.c_str(), error.c_str());
       return false;
     }
   }
-  if (built) Note_Listing(Last_Map(), listing);
+  Note_Listing(Last_Map(), listing);
   return true;
 }
 
@@ -301,14 +297,14 @@ void CRezMgr::Note_Listing(CRezPackMap* map, const RezListingState& listing) {
   map->m_Left_Out_Known = listing.left_out == 0;
 }
 
-void CRezMgr::Add_Map(RezMapData&& data, int set, const RezListingState& listing) {
+CRezPackMap* CRezMgr::Append_Map(RezMapData&& data, int set) {
   CRezPackMap* map = new CRezPackMap(m_Root, std::move(data), set);
   if (CRezPackMap* last = Last_Map()) {
     last->m_Next = map;
   } else {
     m_Maps = map;
   }
-  Note_Listing(map, listing);
+  return map;
 }
 
 void CRezMgr::Fail_Start(int line, const char* format, ...) {
@@ -477,10 +473,7 @@ bool CRezMgr::Load_Map_File(const std::string& path, int set, std::string& error
   if (!Rez_Read_Map_File(path, bytes, error)) return false;
   RezMapData data;
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) return false;
-  CRezPackMap* map = new CRezPackMap(m_Root, std::move(data), set);
-  CRezPackMap** tail = &m_Maps;
-  while (*tail) tail = &(*tail)->m_Next;
-  *tail = map;
+  Append_Map(std::move(data), set);
   return true;
 }
 

@@ -176,8 +176,8 @@ class CRezMgr {
   void Term_Buffers();
   void Install_Profile_Callback();
   bool Load_Map_File(const std::string& path, int set, std::string& error);
-  // Appends a map built at this start that could not be written, as if loaded from its file.
-  void Add_Map(RezMapData&& data, int set, const RezListingState& listing);
+  // Appends a map of set `set` to the chain, as read from its file or built at this start.
+  CRezPackMap* Append_Map(RezMapData&& data, int set);
   CRezPackMap* Last_Map() const;
   void Note_Listing(CRezPackMap* map, const RezListingState& listing);
   void Free_Maps();

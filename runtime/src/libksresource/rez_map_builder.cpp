@@ -230,7 +230,8 @@ std::vector<std::string> Rez_Unusable_Sources(const std::string& root, int set) 
   return found;
 }
 
-bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map_path, std::string* why) {
+bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map_path, std::string* why,
+                        RezMapData* current) {
   int64_t map_time = 0;
   if (!plat::Get_Modification_Time(map_path, &map_time)) return Fail(why, kRezMapMissing);
   if (Newer_Than(Rez_Text_Map_File_Name(root, set), map_time) ||
@@ -244,7 +245,9 @@ bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) return Fail(why, error);
   if (!data.checked) return Fail(why, kRezMapUnchecked);
   if (data.listing_damaged) return Fail(why, kRezMapFromDamagedListing);
-  return Records_Plausible(root, data, why);
+  if (!Records_Plausible(root, data, why)) return false;
+  if (current) *current = std::move(data);
+  return true;
 }
 
 bool Rez_Map_Reason_Is_Damage(const std::string& why) {

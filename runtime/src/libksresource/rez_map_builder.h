@@ -14,8 +14,10 @@ std::string Rez_Text_Map_File_Name(const std::string& root, int set);
 // whole map of this version whose checksum matches its bytes, was not built from a damaged
 // listing, and each of its records is plausible: it names a file, its size is not 0, and it lies
 // inside its file when that file exists. Otherwise false, with the reason in `why` when given.
+// A current map's contents go to `current` when given, so that it need not be read again.
+struct RezMapData;
 bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map_path,
-                        std::string* why = nullptr);
+                        std::string* why = nullptr, RezMapData* current = nullptr);
 
 // The reasons a map that is not damaged is built again; any other reason is damage.
 inline constexpr const char* kRezMapMissing = "missing";
@@ -45,7 +47,6 @@ struct RezListingState {
 // whether the file already held the very map written (it is written all the same, so that it is
 // no longer older than its sources), and `built` (when given) the map built, also where it could
 // not be written.
-struct RezMapData;
 bool Rez_Build_Map(const std::string& root, int set, const std::string& map_path, std::string& error,
                    RezListingState* listing = nullptr, bool* unchanged = nullptr,
                    std::optional<RezMapData>* built = nullptr);

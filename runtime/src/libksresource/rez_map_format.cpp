@@ -909,6 +909,14 @@ bool Check_Field_Is_Zero(const uint8_t* bytes) {
   return std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; });
 }
 
+// A checked map's marks as this version writes them: the checked mark, no unknown one, and
+// zeros after them.
+bool Marks_Of_This_Version(const uint8_t* bytes) {
+  const uint32_t marks = Get32(bytes + kRezMapMarksOffset);
+  return (marks & kRezMapMarkChecked) != 0 && (marks & ~kRezMapKnownMarks) == 0 &&
+         Get32(bytes + kRezMapMarksOffset + 4) == 0 && Get32(bytes + kRezMapMarksOffset + 8) == 0;
+}
+
 }  // namespace
 
 const char* Rez_Map_Check_Fault(const uint8_t* bytes, size_t size) {
@@ -946,12 +954,8 @@ bool Parse_Rez_Map(const uint8_t* bytes, size_t size, RezMapData& data, std::str
     return Fail(error, "map sizes are not whole entries");
   }
   data.checked = !Check_Field_Is_Zero(bytes);
-  const uint32_t marks = Get32(bytes + kRezMapMarksOffset);
-  if (data.checked && ((marks & ~kRezMapKnownMarks) != 0 || (marks & kRezMapMarkChecked) == 0 ||
-                       Get32(bytes + kRezMapMarksOffset + 4) != 0 || Get32(bytes + kRezMapMarksOffset + 8) != 0)) {
-    return Fail(error, "map of another version");
-  }
-  data.listing_damaged = (marks & kRezMapMarkListingDamaged) != 0;
+  if (data.checked && !Marks_Of_This_Version(bytes)) return Fail(error, "map of another version");
+  data.listing_damaged = (Get32(bytes + kRezMapMarksOffset) & kRezMapMarkListingDamaged) != 0;
   const uint8_t* p = bytes + kRezMapHeaderSize;
   data.component_offsets.resize(header.table_size / 4);
   for (uint32_t& offset : data.component_offsets) {

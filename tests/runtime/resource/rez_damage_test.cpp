@@ -179,6 +179,11 @@ class RezDamageTest : public RezFolderTest {
     m_Manager.Term();
     return Read("pack_map.map");
   }
+  // The map as an older build wrote it: 16 zero bytes where the checksum and the marks stand.
+  static Bytes Without_Checksum(Bytes map) {
+    std::fill(map.begin() + 4, map.begin() + 20, uint8_t{0});
+    return map;
+  }
   // Each record is served with the bytes written.
   void Expect_All_Served(const std::vector<writers::PackRecord>& records) {
     for (const writers::PackRecord& record : records) {
@@ -638,8 +643,7 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
   const std::string pack = Path("packed_rezmap_0.pck");
   {
     SCOPED_TRACE("written without a checksum");
-    Bytes unchecked = good;
-    std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+    const Bytes unchecked = Without_Checksum(good);
     ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), unchecked));
     Said said;
     ASSERT_TRUE(Init());
@@ -690,8 +694,7 @@ TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
   const std::vector<writers::PackRecord> records = Four();
   const Bytes good = Built_Map(records);
   const std::string pack = Path("packed_rezmap_0.pck");
-  Bytes unchecked = good;
-  std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+  const Bytes unchecked = Without_Checksum(good);
   Bytes from_damaged = good;
   from_damaged[8] = 3;
   const uLong crc = crc32(crc32(0, from_damaged.data(), 4), from_damaged.data() + 8,
@@ -730,8 +733,7 @@ TEST_F(RezDamageTest, WithoutItsSourcesOnlyAWholeMapIsUsed) {
   m_Manager.Term();
   const Bytes good = Read("pack_map.map");
   std::filesystem::remove(Path("rezmap_0.ksa"));
-  Bytes unchecked = good;
-  std::fill(unchecked.begin() + 4, unchecked.begin() + 20, uint8_t{0});
+  const Bytes unchecked = Without_Checksum(good);
   ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), unchecked));
   ASSERT_TRUE(Init());
   RecordingResource* served = Get(0x22000001);
@@ -840,6 +842,20 @@ TEST_F(RezDamageTest, AListingTooLargeForItsMapFailsTheStartNamingIt) {
                           "more than a pack map can hold";
   EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: " + why + ".\n"});
   EXPECT_EQ(m_Manager.Init_Failure(), why);
+
+  // A map an older build wrote from a listing that fitted, newer than this one, is not kept in
+  // its place: the start fails the same way.
+  Fresh_Folder();
+  Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), Without_Checksum(Read("pack_map.map"))));
+  Write_File("rezmap_0.ksa", listing);
+  Write_File("a", "x");
+  Touch(Path("rezmap_0.ksa"), -1000);
+  said.Clear();
+  EXPECT_FALSE(Init());
+  EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: " + why + ".\n"});
 }
 
 // Texture data of one colour: every pixel of every level of every image the same four bytes.

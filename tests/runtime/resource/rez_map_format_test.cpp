@@ -126,6 +126,14 @@ TEST(RezMapFormat, EverySingleBitFlipIsToldAndTheMarksReadBack) {
     EXPECT_FALSE(Parse_Rez_Map(other.data(), other.size(), data, error)) << "byte " << at;
     EXPECT_EQ(error, "map of another version");
   }
+  // A checksum that matches, with marks that lack the checked one, is another version's too.
+  Bytes unmarked = good;
+  unmarked[8] = 0;
+  const uint32_t crc = Crc_Of(unmarked);
+  for (int i = 0; i < 4; ++i) unmarked[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  ASSERT_EQ(Rez_Map_Check_Fault(unmarked.data(), unmarked.size()), nullptr);
+  EXPECT_FALSE(Parse_Rez_Map(unmarked.data(), unmarked.size(), data, error));
+  EXPECT_EQ(error, "map of another version");
 }
 
 TEST(RezMapFormat, EmptyMapIsValid) {
