@@ -210,6 +210,8 @@ void CRezMgr::Free_Maps() {
 // records that cannot be right), then loads it. A map that fails its checks is rebuilt once.
 bool CRezMgr::Open_Set(int set, bool exists) {
   std::string map_path = Map_File_Name(set);
+  // What a start killed while it wrote the map left beside it.
+  plat::Remove_Temporary_Files(map_path);
   std::string error;
   std::string why;
   RezMapData current;
@@ -239,10 +241,12 @@ bool CRezMgr::Open_Set(int set, bool exists) {
   if (!Rez_Build_Map(m_Root, set, map_path, error, &listing, &unchanged, &fresh)) {
     // Without its sources a map that still reads is the best there is.
     if (!exists && why != kRezMapMissing && Load_Map_File(map_path, set, why)) return true;
-    // A map the game used as it stood before maps carried marks (one written without a checksum,
-    // or from a damaged listing) does not fail the start for want of a writable folder: the map
-    // just built serves this start.
-    if (fresh && (why == kRezMapUnchecked || why == kRezMapFromDamagedListing)) {
+    // A map the game used as it stood before maps carried marks (one written without a checksum
+    // or without its sources' identity, from a damaged listing, or of sources put back with an
+    // older date) does not fail the start for want of a writable folder: the map just built
+    // serves this start.
+    if (fresh && (why == kRezMapUnchecked || why == kRezMapFromDamagedListing || why == kRezMapWithoutSources ||
+                  why == kRezMapOtherSources)) {
       REZ_ERROR("Init: pack map %s was built again (%s) but cannot be written; it serves this start only.\n",
                 map_path.c_str(), why.c_str());
       Note_Listing(Append_Map(std::move(*fresh), set), listing);
@@ -488,8 +492,9 @@ bool CRezMgr::Rebuild_Stale_Map(CRezPackMap* map) {
   if (bytes == Serialize_Rez_Map(map->Data())) return false;  // the map is right; the pack is not
   const std::string path = Map_File_Name(map->Set());
   REZ_ERROR("Allocate_Resource: pack map %s was out of date; rebuilt.\n", path.c_str());
-  if (!Rez_Write_Map_File(path, bytes)) {
-    REZ_ERROR("Allocate_Resource: cannot write pack map %s.\n", path.c_str());
+  std::string reason;
+  if (!Rez_Write_Map_File(path, bytes, &reason)) {
+    REZ_ERROR("Allocate_Resource: cannot write pack map %s (%s).\n", path.c_str(), reason.c_str());
   }
   auto* replacement = new CRezPackMap(m_Root, std::move(fresh), map->Set());
   replacement->m_Rebuild_Tried = true;

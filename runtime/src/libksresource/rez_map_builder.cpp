@@ -234,24 +234,30 @@ bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map
                         RezMapData* current) {
   int64_t map_time = 0;
   if (!plat::Get_Modification_Time(map_path, &map_time)) return Fail(why, kRezMapMissing);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  // What stands in the map's place (a folder, a FIFO) is named whatever its date.
+  if (!plat::File_Exists(map_path) && !Rez_Read_Map_File(map_path, bytes, error)) return Fail(why, error);
   if (Newer_Than(Rez_Text_Map_File_Name(root, set), map_time) ||
       Newer_Than(Rez_Packed_File_Name(root, set), map_time)) {
     return Fail(why, kRezMapOlder);
   }
-  std::vector<uint8_t> bytes;
-  std::string error;
   if (!Rez_Read_Map_File(map_path, bytes, error)) return Fail(why, error);
   RezMapData data;
   if (!Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) return Fail(why, error);
   if (!data.checked) return Fail(why, kRezMapUnchecked);
   if (data.listing_damaged) return Fail(why, kRezMapFromDamagedListing);
+  // A date proves nothing of a file put back: the map serves only the sources it was built from.
+  if (data.sources == 0) return Fail(why, kRezMapWithoutSources);
+  if (data.sources != Rez_Sources_Identity(root, set)) return Fail(why, kRezMapOtherSources);
   if (!Records_Plausible(root, data, why)) return false;
   if (current) *current = std::move(data);
   return true;
 }
 
 bool Rez_Map_Reason_Is_Damage(const std::string& why) {
-  for (const char* usual : {kRezMapMissing, kRezMapOlder, kRezMapUnchecked, kRezMapFromDamagedListing}) {
+  for (const char* usual : {kRezMapMissing, kRezMapOlder, kRezMapUnchecked, kRezMapFromDamagedListing,
+                            kRezMapWithoutSources, kRezMapOtherSources}) {
     if (why == usual) return false;
   }
   return true;
@@ -264,6 +270,8 @@ bool Rez_Read_Listing(const std::string& root, int set, RezTextMap& map, RezList
 
 bool Rez_Build_Map_Data(const std::string& root, int set, RezMapData& data, std::string& error,
                         RezListingState* listing, bool report) {
+  // Taken before the listing is read: a source changed while it is read changes it again.
+  const uint64_t sources = Rez_Sources_Identity(root, set);
   RezTextMap text_map;
   RezListingState state;
   std::vector<std::string> ignored;
@@ -274,8 +282,9 @@ bool Rez_Build_Map_Data(const std::string& root, int set, RezMapData& data, std:
   if (report) Report_Left_Out(state.source, text_map.left_out, !text_map.records.empty());
   if (listing) *listing = state;
   if (Build_Rez_Map_Data(text_map, data, error)) {
-    // Such a map is never taken as current: the start after the listing is mended builds again.
-    data.listing_damaged = state.Lost();
+    // Such a map is never taken as current: each start names the damage while it stands.
+    data.listing_damaged = state.Damaged();
+    data.sources = sources;
     return true;
   }
   // What the map cannot hold is the listing's doing: it is named.
@@ -297,15 +306,54 @@ bool Rez_Build_Map(const std::string& root, int set, const std::string& map_path
     std::string why;
     *unchanged = Rez_Read_Map_File(map_path, old, why, out.size()) && old == out;
   }
-  if (!Rez_Write_Map_File(map_path, out)) {
-    error = "cannot write " + map_path;
+  std::string reason;
+  if (!Rez_Write_Map_File(map_path, out, &reason)) {
+    error = "cannot write " + map_path + " (" + reason + ")";
     return false;
   }
   return true;
 }
 
-bool Rez_Write_Map_File(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool Rez_Write_Map_File(const std::string& path, const std::vector<uint8_t>& bytes, std::string* reason) {
   // The game reads the map it writes: the owner may always read and write it, whatever the
   // permissions of the file it replaces.
-  return plat::Replace_File_Atomically(path, bytes.data(), bytes.size(), nullptr, 0600);
+  return plat::Replace_File_Atomically(path, bytes.data(), bytes.size(), reason, 0600);
+}
+
+namespace {
+
+// FNV-1a, 64 bits: enough to tell one stat record from another.
+class Identity_Hash {
+ public:
+  void Add(uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      m_Hash ^= (value >> (8 * i)) & 0xff;
+      m_Hash *= 0x100000001b3ull;
+    }
+  }
+  uint64_t Value() const { return m_Hash != 0 ? m_Hash : 1; }
+
+ private:
+  uint64_t m_Hash = 0xcbf29ce484222325ull;
+};
+
+uint64_t Nanoseconds(const timespec& time) {
+  return static_cast<uint64_t>(time.tv_sec) * 1000000000ull + static_cast<uint64_t>(time.tv_nsec);
+}
+
+}  // namespace
+
+uint64_t Rez_Sources_Identity(const std::string& root, int set) {
+  Identity_Hash hash;
+  for (const std::string& name : {Rez_Packed_File_Name(root, set), Rez_Text_Map_File_Name(root, set)}) {
+    struct stat info {};
+    const bool regular = stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    hash.Add(regular ? 1 : 0);
+    if (!regular) continue;
+    hash.Add(static_cast<uint64_t>(info.st_size));
+    hash.Add(Nanoseconds(info.st_mtim));
+    hash.Add(Nanoseconds(info.st_ctim));
+    hash.Add(static_cast<uint64_t>(info.st_ino));
+  }
+  return hash.Value();
 }

@@ -10,11 +10,12 @@
 std::string Rez_Packed_File_Name(const std::string& root, int set);
 std::string Rez_Text_Map_File_Name(const std::string& root, int set);
 
-// True when the map exists, is not older than the set's packed file or text map, reads as a
-// whole map of this version whose checksum matches its bytes, was not built from a damaged
-// listing, and each of its records is plausible: it names a file, its size is not 0, and it lies
-// inside its file when that file exists. Otherwise false, with the reason in `why` when given.
-// A current map's contents go to `current` when given, so that it need not be read again.
+// True when the map is a regular file, is not older than the set's packed file or text map,
+// reads as a whole map of this version whose checksum matches its bytes, was not built from a
+// damaged listing, was built from the very sources that stand now (Rez_Sources_Identity), and
+// each of its records is plausible: it names a file, its size is not 0, and it lies inside its
+// file when that file exists. Otherwise false, with the reason in `why` when given. A current
+// map's contents go to `current` when given, so that it need not be read again.
 struct RezMapData;
 bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map_path,
                         std::string* why = nullptr, RezMapData* current = nullptr);
@@ -24,7 +25,15 @@ inline constexpr const char* kRezMapMissing = "missing";
 inline constexpr const char* kRezMapOlder = "older than its sources";
 inline constexpr const char* kRezMapUnchecked = "written without a checksum";
 inline constexpr const char* kRezMapFromDamagedListing = "built from a damaged listing";
+inline constexpr const char* kRezMapWithoutSources = "written without what identifies its sources";
+inline constexpr const char* kRezMapOtherSources = "its sources changed after it was built";
 bool Rez_Map_Reason_Is_Damage(const std::string& why);
+
+// What identifies the set's two sources, its packed file and its text map, as they stand: for
+// each, whether a regular file is there and, when one is, its size, its modification and change
+// times to the nanosecond and its inode. A file put back, restored or replaced changes it
+// whatever date it is given, since every write sets its change time. Never 0.
+uint64_t Rez_Sources_Identity(const std::string& root, int set);
 
 // How a set's listing read: the file it came from, the records it gave, and whether it ran to
 // its proper end (else `damage` says where and how it broke off).
@@ -37,6 +46,8 @@ struct RezListingState {
 
   // A listing that gives no resource at all: every id asked of it is lost.
   bool Lost() const { return !complete || records == 0; }
+  // A listing whose map is never kept as current: it broke off, gave nothing or left records out.
+  bool Damaged() const { return Lost() || left_out > 0; }
 };
 
 // Parses the set's listing (the packed file when it is a regular file not older than the text
@@ -79,4 +90,6 @@ bool Rez_Read_Map_File(const std::string& path, std::vector<uint8_t>& bytes, std
                        uint64_t length = UINT64_MAX);
 
 // Writes a pack map's bytes over `path` atomically, as a file its owner can read and write.
-bool Rez_Write_Map_File(const std::string& path, const std::vector<uint8_t>& bytes);
+// False, with the system's words in `reason` when given, where it cannot be written.
+bool Rez_Write_Map_File(const std::string& path, const std::vector<uint8_t>& bytes,
+                        std::string* reason = nullptr);

@@ -867,8 +867,8 @@ std::vector<uint8_t> Serialize_Rez_Map(const RezMapData& data) {
   put.U16(kRezMapMagic1);
   put.U32(0);  // the checksum, filled in last
   put.U32(kRezMapMarkChecked | (data.listing_damaged ? kRezMapMarkListingDamaged : 0));
-  put.U32(0);
-  put.U32(0);
+  put.U32(static_cast<uint32_t>(data.sources));
+  put.U32(static_cast<uint32_t>(data.sources >> 32));
   put.U32(kRezMapVersion);
   put.U32(static_cast<uint32_t>(data.component_offsets.size() * 4));
   put.U32(static_cast<uint32_t>(data.string_pool.size()));
@@ -909,12 +909,10 @@ bool Check_Field_Is_Zero(const uint8_t* bytes) {
   return std::all_of(field, field + kRezMapCheckFieldSize, [](uint8_t b) { return b == 0; });
 }
 
-// A checked map's marks as this version writes them: the checked mark, no unknown one, and
-// zeros after them.
+// A checked map's marks as this version writes them: the checked mark and no unknown one.
 bool Marks_Of_This_Version(const uint8_t* bytes) {
   const uint32_t marks = Get32(bytes + kRezMapMarksOffset);
-  return (marks & kRezMapMarkChecked) != 0 && (marks & ~kRezMapKnownMarks) == 0 &&
-         Get32(bytes + kRezMapMarksOffset + 4) == 0 && Get32(bytes + kRezMapMarksOffset + 8) == 0;
+  return (marks & kRezMapMarkChecked) != 0 && (marks & ~kRezMapKnownMarks) == 0;
 }
 
 }  // namespace
@@ -956,6 +954,7 @@ bool Parse_Rez_Map(const uint8_t* bytes, size_t size, RezMapData& data, std::str
   data.checked = !Check_Field_Is_Zero(bytes);
   if (data.checked && !Marks_Of_This_Version(bytes)) return Fail(error, "map of another version");
   data.listing_damaged = (Get32(bytes + kRezMapMarksOffset) & kRezMapMarkListingDamaged) != 0;
+  data.sources = Get32(bytes + kRezMapSourcesOffset) | uint64_t{Get32(bytes + kRezMapSourcesOffset + 4)} << 32;
   const uint8_t* p = bytes + kRezMapHeaderSize;
   data.component_offsets.resize(header.table_size / 4);
   for (uint32_t& offset : data.component_offsets) {

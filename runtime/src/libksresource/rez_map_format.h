@@ -27,13 +27,16 @@ constexpr uint8_t kRezFlagSizeReader = 0x02;
 constexpr uint32_t kRezSizeToEnd = 0xFFFFFFFFu;
 constexpr uint8_t kRezMaxType = 4;
 
-// The header's 16 bytes after the magic words: a check of the whole map and its marks. A map
-// written without them (by an older build) holds 16 zero bytes there.
-constexpr size_t kRezMapCheckOffset = 4;   // u32: crc32 of every byte of the map but these four
-constexpr size_t kRezMapMarksOffset = 8;   // u32: the marks below; the 8 bytes after it are zero
+// The header's 16 bytes after the magic words: a check of the whole map, its marks and what
+// identifies the sources it was built from. A map written without them (by an older build) holds
+// 16 zero bytes there; one written before the sources' identity was kept holds 0 in its last 8.
+constexpr size_t kRezMapCheckOffset = 4;    // u32: crc32 of every byte of the map but these four
+constexpr size_t kRezMapMarksOffset = 8;    // u32: the marks below
+constexpr size_t kRezMapSourcesOffset = 12; // u64: Rez_Sources_Identity as the build began; never 0
 constexpr size_t kRezMapCheckFieldSize = 16;
 constexpr uint32_t kRezMapMarkChecked = 0x1;          // the map carries its checksum
-constexpr uint32_t kRezMapMarkListingDamaged = 0x2;   // built from a listing that broke off or gave nothing
+constexpr uint32_t kRezMapMarkListingDamaged = 0x2;   // built from a listing that broke off, gave nothing
+                                                      // or left records out
 constexpr uint32_t kRezMapKnownMarks = kRezMapMarkChecked | kRezMapMarkListingDamaged;
 
 inline uint32_t Rez_Map_Bucket(uint32_t id) { return id & 0x3ff; }
@@ -59,8 +62,9 @@ struct RezMapData {
   std::vector<char> string_pool;            // NUL-terminated component texts
   RezMapBucket buckets[kRezMapBucketCount];
   std::vector<RezRecord> records;           // grouped by bucket, bucket 0 first
-  bool listing_damaged = false;  // the listing it was built from broke off or gave nothing
+  bool listing_damaged = false;  // the listing it was built from broke off, gave nothing or left records out
   bool checked = true;           // read from a map that carried its checksum (always written)
+  uint64_t sources = 0;          // what identified its sources when it was built; 0 when not known
 
   // The text of component k (1-based); null for a number the map does not hold.
   const char* Component(uint16_t number) const;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "platform/system/debug.h"
 #include "platform/system/files.h"
@@ -178,6 +179,33 @@ class RezDamageTest : public RezFolderTest {
     EXPECT_TRUE(Init());
     m_Manager.Term();
     return Read("pack_map.map");
+  }
+  // The map's bytes with its checksum made again (after a test changed its header).
+  static Bytes Resealed(Bytes map) {
+    const uint32_t crc = Rez_Map_Checksum(map.data(), map.size());
+    for (int i = 0; i < 4; ++i) map[kRezMapCheckOffset + i] = static_cast<uint8_t>(crc >> (8 * i));
+    return map;
+  }
+  // Writes the bytes over the file in place, as cp -p does, and gives it the modification time
+  // (nanoseconds since the epoch). The clock is let move on first, so that even a file system
+  // whose times step only every few milliseconds gives the write its own change time.
+  static void Put_Back_In_Place(const std::string& path, const Bytes& bytes, int64_t time) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    struct timespec times[2];
+    times[0].tv_sec = time / 1000000000;
+    times[0].tv_nsec = time % 1000000000;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  // The map's bytes but its checksum and its sources' identity, which a pack written again changes.
+  static Bytes Without_Check_Field(Bytes map) {
+    std::fill(map.begin() + kRezMapCheckOffset, map.begin() + kRezMapCheckOffset + 4, uint8_t{0});
+    std::fill(map.begin() + kRezMapSourcesOffset, map.begin() + kRezMapSourcesOffset + 8, uint8_t{0});
+    return map;
   }
   // The map as an older build wrote it: 16 zero bytes where the checksum and the marks stand.
   static Bytes Without_Checksum(Bytes map) {
@@ -368,12 +396,16 @@ TEST_F(RezDamageTest, APackedListingIsReadWholeWhereverItsRecordsDataLies) {
     }
     m_Manager.Term();
     if (c.lost.empty()) continue;
-    // At a later start the map is current; the first record asked for that it left out names it.
-    Said later;
-    ASSERT_TRUE(Init());
-    for (uint32_t id : c.lost) EXPECT_EQ(Get(id), nullptr) << std::hex << id;
-    said_once_by(later, "Get_Resource: ");
-    m_Manager.Term();
+    // A map built from a listing that left records out is built again at every start, which
+    // names them again; a map kept as current names them at the first record asked for.
+    for (bool kept : {false, true}) {
+      if (kept) Keep_Map();
+      Said later;
+      ASSERT_TRUE(Init());
+      for (uint32_t id : c.lost) EXPECT_EQ(Get(id), nullptr) << std::hex << id;
+      said_once_by(later, kept ? "Get_Resource: " : "Build_Pack_Map: ");
+      m_Manager.Term();
+    }
   }
 }
 
@@ -562,21 +594,28 @@ TEST_F(RezDamageTest, AListingThatGivesNoResourceIsNamedOnce) {
     Fresh_Folder();
   }
   // A text map emptied after its map was built, its date set back (a restore of an empty copy):
-  // the map is current, and the listing is named when the first id is not found.
-  Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
-  ASSERT_TRUE(Init());
-  m_Manager.Term();
-  Write_File("rezmap_0.ksa", "");
-  Touch(Path("rezmap_0.ksa"), -1000);
-  Said said;
-  ASSERT_TRUE(Init());
-  EXPECT_NE(Get(0x22000001), nullptr);
-  EXPECT_EQ(Get(0x22000003), nullptr);
-  EXPECT_EQ(said.Errors(), std::vector<std::string>{"Get_Resource: " + m_Root +
-                                                    "rezmap_0.ksa is empty: it lists no resources, so none of them "
-                                                    "can be found.\n"});
-  m_Manager.FreeResource(0x22000001);
+  // the map is built again and the listing named at the start. Where a map kept as current meets
+  // it, the listing is named when the first id is not found.
+  const std::string empty = m_Root + "rezmap_0.ksa is empty: it lists no resources, so none of them can be found.\n";
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "map kept as current" : "date set back");
+    Write_Text_Set(0, {Record(0x22000001, 2, "a", Data("a"))});
+    ASSERT_TRUE(Init());
+    m_Manager.Term();
+    Write_File("rezmap_0.ksa", "");
+    Touch(Path("rezmap_0.ksa"), -1000);
+    if (kept) Keep_Map();
+    Said said;
+    ASSERT_TRUE(Init());
+    RecordingResource* first = Get(0x22000001);
+    EXPECT_EQ(first != nullptr, kept);
+    EXPECT_EQ(Get(0x22000003), nullptr);
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{(kept ? "Get_Resource: " : "Init: ") + empty});
+    if (first) m_Manager.FreeResource(0x22000001);
+    m_Manager.Term();
+  }
 }
+
 
 // The pack map is the manager's own cache, used only when whole. Every single-bit flip of a
 // built map, in its header, offset table, pool, bucket table or records, is caught before any
@@ -682,14 +721,15 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
     Said said;
     ASSERT_TRUE(Init());
     EXPECT_EQ(said.All_Errors(), "");
-    EXPECT_TRUE(Read("pack_map.map") == good);
+    EXPECT_TRUE(Without_Check_Field(Read("pack_map.map")) == Without_Check_Field(good)) << "but the pack's identity";
     Expect_All_Served(records);
   }
 }
 
 // In a folder the game cannot write to, a map it used as it stood before maps carried marks
-// (one written without a checksum, or built from a damaged listing) still lets it start: the map
-// built at this start serves it, the file stays as it is, and one line says so.
+// (one written without a checksum or without what identifies its sources, built from a damaged
+// listing, or of a pack since put back) still lets it start: the map built at this start serves
+// it, the file stays as it is, and one line says so.
 TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
   const std::vector<writers::PackRecord> records = Four();
   const Bytes good = Built_Map(records);
@@ -700,14 +740,27 @@ TEST_F(RezDamageTest, AMapThatCannotBeWrittenAgainServesAsBuiltForThisStart) {
   const uLong crc = crc32(crc32(0, from_damaged.data(), 4), from_damaged.data() + 8,
                           static_cast<uInt>(from_damaged.size() - 8));
   for (int i = 0; i < 4; ++i) from_damaged[4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  Bytes without_sources = good;
+  std::fill(without_sources.begin() + kRezMapSourcesOffset, without_sources.begin() + kRezMapSourcesOffset + 8,
+            uint8_t{0});
+  without_sources = Resealed(without_sources);
   struct Case {
     const char* why;
     const Bytes& map;
+    bool pack_put_back = false;  // the pack written again in place, with its own date
   };
-  const Case cases[] = {{"written without a checksum", unchecked}, {"built from a damaged listing", from_damaged}};
+  const Case cases[] = {{"written without a checksum", unchecked},
+                        {"built from a damaged listing", from_damaged},
+                        {"written without what identifies its sources", without_sources},
+                        {"its sources changed after it was built", good, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), c.map));
+    if (c.pack_put_back) {
+      int64_t date = 0;
+      ASSERT_TRUE(plat::Get_Modification_Time(pack, &date));
+      Put_Back_In_Place(pack, Read("packed_rezmap_0.pck"), date);
+    }
     plat::Inject_Replace_Failure(plat::Replace_Step::Create, EROFS);
     Said said;
     ASSERT_TRUE(Init());
@@ -1398,8 +1451,9 @@ TEST_F(RezDamageTest, AHugeExpansionGivesItsBufferBackAfterItsLoad) {
 }
 
 // Records a listing leaves out of its map (an unknown type, a path of eleven components) are
-// named with the listing once: at the start that builds the map, or, when the map was built at
-// an earlier start, with the first of them asked for. Their ids are then only details.
+// named with the listing once: at every start, since a map built from such a listing is built
+// again at each, or, where a map kept as current meets them, with the first of them asked for.
+// Their ids are then only details.
 TEST_F(RezDamageTest, IdsAListingLeftOutAreNamedWithTheListingOnce) {
   const std::string listing =
       writers::TextMapLine(0x22000001, writers::AttributeWord(0, 9, 0, 0), "a", "a", 0, false, 0) +
@@ -1409,8 +1463,10 @@ TEST_F(RezDamageTest, IdsAListingLeftOutAreNamedWithTheListingOnce) {
   Write_File("c", "texture bytes");
   const std::string unknown_type = "rezmap_0.ksa: Resource ID (22000001): unknown type 9 (0 to 4); left out.\n";
   const std::string long_path = "rezmap_0.ksa: Resource ID (22000002): path has more than 10 components";
-  for (bool map_built_before : {false, true}) {
-    SCOPED_TRACE(map_built_before ? "map built at an earlier start" : "map built at this start");
+  for (const char* start : {"map built at this start", "map built at an earlier start", "map kept as current"}) {
+    SCOPED_TRACE(start);
+    const bool map_built_before = std::string(start) == "map kept as current";
+    if (map_built_before) Keep_Map();
     Said said;
     ASSERT_TRUE(Init());
     for (uint32_t id : {0x22000002u, 0x22000001u, 0x22000002u}) EXPECT_EQ(Get(id), nullptr) << id;
@@ -1507,6 +1563,195 @@ TEST_F(RezDamageTest, AListingWhoseResourcesShareATroubleIsNamedOnce) {
                              c.more + "; each is named under VORTHANE_DEBUG=1.\n");
     for (const std::string& detail : c.details) EXPECT_TRUE(said.In_Details(rooted(detail))) << detail;
     Fresh_Folder();
+  }
+}
+
+// The map serves only the very sources it was built from. A pack (or text map) damaged, started
+// on, then put back whole in place, with its own older date or with the damaged copy's date and
+// size (as a disk fault leaves them), is read again at the next start: nothing is said and every
+// id reads byte for byte as the whole pack gives it. The forms: records the listing names and
+// leaves out, and changes that read whole and silent.
+TEST_F(RezDamageTest, ASourcePutBackWholeIsReadAgainWhateverItsDate) {
+  const std::vector<writers::PackRecord> records = Four();
+  struct Form {
+    const char* name;
+    bool packed;
+    // The damaged listing made from the whole one; `third` and `second` are where the lines of
+    // 22000003 and 22000002 begin.
+    std::function<std::string(std::string listing, size_t third, size_t second)> damage;
+  };
+  auto over = [](std::string listing, size_t at, const std::string& text) {
+    return listing.replace(at, text.size(), text);
+  };
+  // The offset field of the line that begins at `line`: after the quoted name and path.
+  auto offset_at = [](const std::string& listing, size_t line) {
+    size_t at = line;
+    for (int quote = 0; quote < 4; ++quote) at = listing.find('"', at) + 1;
+    return at + 1;
+  };
+  const Form forms[] = {
+      {"an unknown type digit", true, [&](std::string l, size_t third, size_t) { return over(l, third + 12, "9"); }},
+      {"a size that needs a size reader", true,
+       [&](std::string l, size_t third, size_t) { return over(l, third + 10, "3"); }},
+      {"an own offset inside the listing", true,
+       [&](std::string l, size_t third, size_t) { return over(l, offset_at(l, third), "00000010"); }},
+      {"a path over the limits", false,
+       [&](std::string l, size_t third, size_t) {
+         const size_t path = l.find('"', l.find('"', l.find('"', third) + 1) + 1);
+         const size_t end = l.find('"', path + 1);
+         return l.replace(path + 1, end - path - 1, "a/b/c/d/e/f/g/h/i/j/k");
+       }},
+      {"an id's last digit changed", true, [&](std::string l, size_t third, size_t) { return over(l, third + 7, "e"); }},
+      {"a '#' over a line's first byte", true,
+       [&](std::string l, size_t third, size_t) { return over(l, third, "#"); }},
+      {"an offset digit of a record not loaded", true,
+       [&](std::string l, size_t, size_t second) {
+         const size_t last = offset_at(l, second) + 7;
+         return over(l, last, l[last] == '0' ? "1" : "0");
+       }},
+      {"a text map's id changed", false,
+       [&](std::string l, size_t third, size_t) { return over(l, third + 7, "e"); }},
+  };
+  for (const Form& form : forms) {
+    for (bool damaged_copy_dated_as_whole : {false, true}) {
+      SCOPED_TRACE(std::string(form.name) + (damaged_copy_dated_as_whole ? ", the damaged copy dated as the whole"
+                                                                         : ", the damaged copy newer"));
+      const std::string listing_name = form.packed ? "packed_rezmap_0.pck" : "rezmap_0.ksa";
+      const std::string listing = Path(listing_name);
+      if (form.packed) {
+        Write_Packed_Set(0, records);
+      } else {
+        Write_Text_Set(0, records);
+      }
+      Touch(listing, -1000);
+      const Bytes whole = Read(listing_name);
+      int64_t whole_time = 0;
+      ASSERT_TRUE(plat::Get_Modification_Time(listing, &whole_time));
+      const std::string text = Text(whole);
+      const Bytes damaged = Data(form.damage(text, Line_Of(listing_name, 0x22000003), Line_Of(listing_name, 0x22000002)));
+      ASSERT_TRUE(damaged != whole);
+      Put_Back_In_Place(listing, damaged, damaged_copy_dated_as_whole ? whole_time : whole_time + 500'000'000'000);
+      ASSERT_TRUE(Init());
+      m_Manager.Term();
+      Put_Back_In_Place(listing, whole, whole_time);
+      Said said;
+      ASSERT_TRUE(Init());
+      EXPECT_EQ(said.All_Errors(), "");
+      Expect_All_Served(records);
+      Fresh_Folder();
+    }
+  }
+}
+
+// A different valid pack or text map put back with an older date is read, not the map of the
+// one before; a map written before maps kept their sources' identity is built again once,
+// silently, and then kept.
+TEST_F(RezDamageTest, AMapIsBuiltAgainForOtherSourcesWithoutAWord) {
+  std::vector<writers::PackRecord> other = Four();
+  other[1].data = Pattern(2500, 9);  // laid out anew: every later record moves
+  other.push_back(Record(0x220000dd, 2, "tex/e", Pattern(700, 5)));
+  for (bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "packed set" : "text set");
+    const std::string listing = Path(packed ? "packed_rezmap_0.pck" : "rezmap_0.ksa");
+    auto write = [&](const std::vector<writers::PackRecord>& records) {
+      if (packed) {
+        Write_Packed_Set(0, records);
+      } else {
+        Write_Text_Set(0, records);
+      }
+    };
+    write(Four());
+    ASSERT_TRUE(Init());
+    m_Manager.Term();
+    write(other);
+    Touch(listing, -1000);
+    Said said;
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(said.All_Errors(), "");
+    Expect_All_Served(other);
+    m_Manager.Term();
+    Fresh_Folder();
+  }
+  {
+    SCOPED_TRACE("a map without its sources' identity");
+    const Bytes good = Built_Map(Four());
+    Bytes unknown = good;
+    std::fill(unknown.begin() + kRezMapSourcesOffset, unknown.begin() + kRezMapSourcesOffset + 8, uint8_t{0});
+    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), Resealed(unknown)));
+    Said said;
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(said.All_Errors(), "");
+    EXPECT_TRUE(Read("pack_map.map") == good);
+    Expect_All_Served(Four());
+    m_Manager.Term();
+    int64_t built = 0;
+    int64_t kept = 0;
+    ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &built));
+    ASSERT_TRUE(Init());
+    m_Manager.Term();
+    ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &kept));
+    EXPECT_EQ(kept, built) << "a map that knows its sources is kept";
+  }
+}
+
+// A start killed while it wrote the map left its temporary file: the next start removes it, and
+// only names of that form ("pack_map.map.tmp.x.dat" is the user's).
+TEST_F(RezDamageTest, AStartRemovesTheTemporaryMapFilesAKilledStartLeft) {
+  Write_Packed_Set(0, Four());
+  Write_File("pack_map.map.tmp.AbC123", "half a map");
+  Write_File("pack_map_1.map.tmp.zz99Qx", "");
+  Write_File("pack_map.map.tmp.x.dat", "mine");
+  ASSERT_TRUE(Init());
+  m_Manager.Term();
+  EXPECT_FALSE(std::filesystem::exists(Path("pack_map.map.tmp.AbC123")));
+  EXPECT_TRUE(std::filesystem::exists(Path("pack_map_1.map.tmp.zz99Qx"))) << "set 1 is not there";
+  EXPECT_EQ(Text(Read("pack_map.map.tmp.x.dat")), "mine");
+  // A map kept as current still has its leftovers removed.
+  Write_File("pack_map.map.tmp.Q1w2E3", "");
+  ASSERT_TRUE(Init());
+  EXPECT_FALSE(std::filesystem::exists(Path("pack_map.map.tmp.Q1w2E3")));
+}
+
+// What stands in the map's place is named whatever its date, and a map that cannot be written
+// says why in the system's words.
+TEST_F(RezDamageTest, TheMapsLinesSayWhatStandsThereAndWhyItCannotBeWritten) {
+  Write_Packed_Set(0, Four());
+  const std::string map_path = Path("pack_map.map");
+  {
+    SCOPED_TRACE("a folder older than the packs");
+    ASSERT_TRUE(std::filesystem::create_directory(map_path));
+    Touch(map_path, -5000);
+    Said said;
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: pack map " + map_path +
+                                                      " cannot be read: it is a folder, not a regular file; moved "
+                                                      "aside to " + map_path + ".bad and rebuilt.\n"});
+    m_Manager.Term();
+  }
+  {
+    SCOPED_TRACE("a FIFO older than the packs");
+    std::filesystem::remove(map_path);
+    ASSERT_EQ(mkfifo(map_path.c_str(), 0600), 0);
+    Touch(map_path, -5000);
+    Said said;
+    ASSERT_TRUE(vt_test::Returns_Without_Waiting(map_path, [&] { ASSERT_TRUE(Init()); }));
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: pack map " + map_path +
+                                                      " cannot be read: it is a FIFO, not a regular file; rebuilt.\n"});
+    m_Manager.Term();
+  }
+  struct Case {
+    const char* name;
+    int error;
+  };
+  for (const Case& c : {Case{"a full disk", ENOSPC}, Case{"a read-only folder", EROFS}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(map_path);
+    plat::Inject_Replace_Failure(plat::Replace_Step::Create, c.error);
+    Said said;
+    EXPECT_FALSE(Init());
+    plat::Inject_Replace_Failure(plat::Replace_Step::None);
+    EXPECT_EQ(said.Errors(), std::vector<std::string>{"Init: cannot build pack map " + map_path + ": cannot write " +
+                                                      map_path + " (" + std::strerror(c.error) + ").\n"});
   }
 }
 

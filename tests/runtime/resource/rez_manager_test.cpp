@@ -237,7 +237,7 @@ TEST_F(RezManagerTest, TruncatedPackFileFailsTheLoad) {
   Bytes packed = Read("packed_rezmap_0.pck");
   packed.resize(packed.size() - 2000);
   ASSERT_TRUE(writers::WriteWholeFile(Path("packed_rezmap_0.pck"), packed));
-  Touch(Path("pack_map.map"), 100);  // keep the old map: its records now reach past the end
+  Keep_Map();  // its records now reach past the end
   ASSERT_TRUE(Init());
   EXPECT_NE(Get(0x22000001), nullptr);
   EXPECT_EQ(Get(0x22000002), nullptr);
@@ -254,7 +254,7 @@ TEST_F(RezManagerTest, RecordReachingPastItsFileIsNeverHandedToTheResource) {
     Bytes packed = Read("packed_rezmap_0.pck");
     packed.resize(packed.size() - 10);
     ASSERT_TRUE(writers::WriteWholeFile(Path("packed_rezmap_0.pck"), packed));
-    Touch(Path("pack_map.map"), 100);  // keep the old map and its sizes
+    Keep_Map();  // and its sizes
     ASSERT_TRUE(Init());
     uint32_t asked = 0;
     m_Handler.m_On_Half_Read = [&](RecordingResource* self) { asked = self->m_Size_Given; };

@@ -117,7 +117,16 @@ TEST(RezMapFormat, EverySingleBitFlipIsToldAndTheMarksReadBack) {
   ASSERT_TRUE(Parse_Rez_Map(marked.data(), marked.size(), data, error)) << error;
   EXPECT_TRUE(data.listing_damaged);
 
-  for (size_t at : {size_t{8}, size_t{12}, size_t{19}}) {
+  // The sources' identity, bytes 12-19, reads back as written, low byte first.
+  RezMapData identified = Build(kThreeRecords);
+  identified.sources = 0x0123456789abcdefull;
+  const Bytes with_sources = Serialize_Rez_Map(identified);
+  EXPECT_EQ(with_sources[12], 0xef);
+  EXPECT_EQ(with_sources[19], 0x01);
+  ASSERT_TRUE(Parse_Rez_Map(with_sources.data(), with_sources.size(), data, error)) << error;
+  EXPECT_EQ(data.sources, 0x0123456789abcdefull);
+
+  for (size_t at : {size_t{8}, size_t{10}, size_t{11}}) {
     Bytes other = good;
     other[at] |= 0x80;
     const uint32_t crc = Crc_Of(other);

@@ -20,6 +20,8 @@
 #include "runtime/src/core/output_redir.h"
 #include "runtime/src/core/streams.h"
 #include "runtime/src/libksresource/ksresourcemgr.h"
+#include "runtime/src/libksresource/rez_map_builder.h"
+#include "runtime/src/libksresource/rez_map_format.h"
 #include "tools/writers/content_files.h"
 #include "tools/writers/pack_writer.h"
 
@@ -203,6 +205,22 @@ class RezFolderTest : public ::testing::Test {
     Bytes bytes;
     writers::ReadWholeFile(Path(name), bytes);
     return bytes;
+  }
+
+  // Makes the set's map current for its sources as they stand now, as if they had changed
+  // without a trace: its date moved past theirs, their identity stamped into it and any mark of
+  // a damaged listing taken off. For tests of what a load meets where the map and a pack
+  // disagree.
+  void Keep_Map(int set = 0) {
+    const std::string name = set == 0 ? "pack_map.map" : "pack_map_" + std::to_string(set) + ".map";
+    const Bytes bytes = Read(name);
+    RezMapData data;
+    std::string error;
+    ASSERT_TRUE(Parse_Rez_Map(bytes.data(), bytes.size(), data, error)) << error;
+    data.sources = Rez_Sources_Identity(m_Root, set);
+    data.listing_damaged = false;
+    ASSERT_TRUE(writers::WriteWholeFile(Path(name), Serialize_Rez_Map(data)));
+    Touch(Path(name), 100);
   }
 
   bool Init() {
