@@ -616,60 +616,216 @@ TEST_F(RezDamageTest, AListingThatGivesNoResourceIsNamedOnce) {
   }
 }
 
+// The pack map is the manager's own cache, used only when whole: whatever damage a map meets,
+// none of its records may be used before it is built again. A start reads a map's header against
+// the file's length first (its magic, its version, its sizes), then every byte against its
+// checksum; a single flipped bit is told by the first of these it spoils.
+constexpr const char* kNotAPackMap = "not a pack map";
+constexpr const char* kAnotherVersion = "map of another version";
+constexpr const char* kSizesDoNotMatch = "map sizes do not match the file length";
+constexpr const char* kChecksumDoesNotMatch = "its checksum does not match its bytes";
 
-// The pack map is the manager's own cache, used only when whole. Every single-bit flip of a
-// built map, in its header, offset table, pool, bucket table or records, is caught before any
-// of its records is used: the start rebuilds it with one line that says it was damaged and why,
-// and every resource reads exactly as through the map as built.
-TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsRebuiltBeforeUse) {
-  const std::vector<writers::PackRecord> records = Four();
-  const Bytes good = Built_Map(records);
-  const std::string map_path = Path("pack_map.map");
-  auto why_for = [](size_t at) -> std::string {
-    if (at < 4) return "not a pack map";
-    if (at >= 20 && at < 24) return "map of another version";
-    if (at >= 24 && at < kRezMapHeaderSize) return "map sizes do not match the file length";
-    return "its checksum does not match its bytes";
+// One stretch of a built map's bytes and the reason a flipped bit inside it is told by.
+struct MapRegion {
+  std::string name;
+  size_t begin = 0;
+  size_t end = 0;
+  const char* why = nullptr;
+  std::vector<size_t> also_sampled;  // bytes worth a start besides its first, middle and last
+};
+
+// The regions of a map this build wrote, in the order of its bytes and covering each of them
+// once: the header field by field, the offset table, the string pool, the bucket table and
+// every record field by field. The layout follows the header's sizes; no field's value decides
+// a region's reason: the bytes after the marks are covered by the checksum whatever they hold.
+std::vector<MapRegion> Map_Regions(const Bytes& map) {
+  std::vector<MapRegion> regions;
+  RezMapHeader header;
+  EXPECT_TRUE(Parse_Rez_Map_Header(map.data(), map.size(), header));
+  size_t at = 0;
+  auto next = [&](std::string name, size_t size, const char* why) -> MapRegion& {
+    regions.push_back({std::move(name), at, at + size, why, {}});
+    at += size;
+    return regions.back();
   };
-  // Tens of thousands of starts: no syncs, and buffers no larger than these resources need.
-  plat::Set_File_Sync(false);
-  RezMgr_Prefetch_Buffer_Size.Value = 8192;
-  RezMgr_UnCompress_Buffer_Size.Value = 8192;
+  next("magic", kRezMapCheckOffset, kNotAPackMap);
+  next("checksum", kRezMapMarksOffset - kRezMapCheckOffset, kChecksumDoesNotMatch);
+  next("marks", 4, kChecksumDoesNotMatch);
+  next("the 8 bytes after the marks", kRezMapCheckOffset + kRezMapCheckFieldSize - at, kChecksumDoesNotMatch);
+  next("version", 4, kAnotherVersion);
+  next("offset table size", 4, kSizesDoNotMatch);
+  next("string pool size", 4, kSizesDoNotMatch);
+  next("record area size", 4, kSizesDoNotMatch);
+  EXPECT_EQ(at, kRezMapHeaderSize);
+  next("offset table", header.table_size, kChecksumDoesNotMatch);
+  next("string pool", header.pool_size, kChecksumDoesNotMatch);
+  MapRegion& buckets = next("bucket table", kRezMapBucketTableSize, kChecksumDoesNotMatch);
+  const size_t records_begin = at;
+  auto id_at = [&](size_t record_at) {
+    return uint32_t{map[record_at]} | uint32_t{map[record_at + 1]} << 8 | uint32_t{map[record_at + 2]} << 16 |
+           uint32_t{map[record_at + 3]} << 24;
+  };
+  if (header.record_size >= kRezRecordSize) {
+    // The entry of a bucket in use: its first record's offset and its count.
+    const size_t entry = buckets.begin + 8 * Rez_Map_Bucket(id_at(records_begin));
+    buckets.also_sampled = {entry, entry + 4};
+  }
+  while (at + kRezRecordSize <= records_begin + header.record_size) {
+    const std::string of = "record " + writers::Hex8(id_at(at)) + " ";
+    const size_t record_begin = at;
+    next(of + "id", 4, kChecksumDoesNotMatch);
+    next(of + "path components", 2 * kRezMaxPathComponents, kChecksumDoesNotMatch);
+    next(of + "flags", 1, kChecksumDoesNotMatch);
+    next(of + "type", 1, kChecksumDoesNotMatch);
+    next(of + "attributes", 2, kChecksumDoesNotMatch);
+    next(of + "offset", 4, kChecksumDoesNotMatch);
+    next(of + "size", 4, kChecksumDoesNotMatch);
+    EXPECT_EQ(at - record_begin, kRezRecordSize);
+  }
+  EXPECT_EQ(at, map.size()) << "the regions cover the map";
+  return regions;
+}
+
+// Why a start would refuse the map's bytes as read from a file of their length: its header
+// against that length, then its checksum, as the map file's read takes them; null when whole.
+const char* Map_Read_Fault(const Bytes& bytes) {
+  RezMapHeader header;
+  const size_t head = std::min(bytes.size(), kRezMapHeaderSize);
+  if (const char* fault = Rez_Map_Header_Fault(bytes.data(), head, bytes.size(), header)) return fault;
+  return Rez_Map_Check_Fault(bytes.data(), bytes.size());
+}
+
+std::string Where(const MapRegion& region, size_t at, int bit) {
+  return region.name + ", byte " + std::to_string(at) + " bit " + std::to_string(bit) + ": ";
+}
+
+// Every single-bit flip of every byte of a built map is told, in memory, with its region's
+// reason, and a flip the header tells spoils the checksum as well: nothing takes the flipped
+// bytes for a map. The map file's read tells flips in a file alike, giving no bytes: every bit
+// of the header, and a bit of every 64th byte after it.
+TEST_F(RezDamageTest, EverySingleBitFlipOfTheMapIsToldByItsReadWithItsRegionsReason) {
+  const Bytes good = Built_Map(Four());
+  const std::vector<MapRegion> regions = Map_Regions(good);
+  ASSERT_EQ(Map_Read_Fault(good), nullptr);
   std::vector<std::string> faults;
-  for (size_t at = 0; at < good.size() && faults.size() < 10; ++at) {
-    for (int bit = 0; bit < 8; ++bit) {
-      const std::string where = "byte " + std::to_string(at) + " bit " + std::to_string(bit) + ": ";
-      // The map on disk is the one built (each start below rebuilds it): one byte is written over.
-      const char flipped = static_cast<char>(good[at] ^ (1 << bit));
-      const int fd = open(map_path.c_str(), O_WRONLY);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(pwrite(fd, &flipped, 1, static_cast<off_t>(at)), 1);
-      close(fd);
-      Said said;
-      if (!Init()) {
-        faults.push_back(where + "the start failed: " + said.All_Errors());
-        continue;
-      }
-      const std::vector<std::string> expected = {"Init: pack map " + map_path + " was damaged (" + why_for(at) +
-                                                 "); rebuilt.\n"};
-      if (said.Errors() != expected) faults.push_back(where + "said: " + said.All_Errors());
-      if (Read("pack_map.map") != good) faults.push_back(where + "the map on disk is not the one built");
-      for (const writers::PackRecord& record : records) {
-        RecordingResource* resource = Get(record.id);
-        if (!resource || resource->m_Bytes != record.data) {
-          faults.push_back(where + "resource " + writers::Hex8(record.id) + " reads otherwise");
+  size_t flips = 0;
+  Bytes bytes = good;
+  for (const MapRegion& region : regions) {
+    for (size_t at = region.begin; at < region.end && faults.size() < 10; ++at) {
+      for (int bit = 0; bit < 8; ++bit, ++flips) {
+        bytes[at] ^= static_cast<uint8_t>(1 << bit);
+        const char* fault = Map_Read_Fault(bytes);
+        if (!fault || std::string(fault) != region.why) {
+          faults.push_back(Where(region, at, bit) + "told as \"" + (fault ? fault : "whole") + "\"");
         }
-        if (resource) m_Manager.FreeResource(record.id);
-      }
-      if (said.Errors().size() != 1) faults.push_back(where + "the loads said: " + said.All_Errors());
-      m_Manager.Term();
-      if (Read("pack_map.map") != good) {
-        ASSERT_TRUE(writers::WriteWholeFile(map_path, good));
+        const bool told_by_checksum = fault && std::string(fault) == kChecksumDoesNotMatch;
+        if (!told_by_checksum && !Rez_Map_Check_Fault(bytes.data(), bytes.size())) {
+          faults.push_back(Where(region, at, bit) + "its checksum matches");
+        }
+        bytes[at] = good[at];
       }
     }
   }
-  plat::Set_File_Sync(true);
   EXPECT_EQ(faults, std::vector<std::string>{});
+  if (faults.empty()) {
+    EXPECT_EQ(flips, 8 * good.size());
+  }
+
+  // One byte at a time is written over and back: no replace, no sync.
+  faults.clear();
+  const std::string path = Path("flipped.map");
+  ASSERT_TRUE(writers::WriteWholeFile(path, good));
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  size_t file_flips = 0;
+  for (const MapRegion& region : regions) {
+    const bool header = region.end <= kRezMapHeaderSize;
+    for (size_t at = region.begin; at < region.end && faults.size() < 10; ++at) {
+      if (!header && (at - kRezMapHeaderSize) % 64 != 0) continue;
+      const int first = header ? 0 : static_cast<int>((at - kRezMapHeaderSize) / 64 % 8);
+      for (int bit = first; bit < (header ? 8 : first + 1); ++bit, ++file_flips) {
+        const uint8_t flipped = static_cast<uint8_t>(good[at] ^ (1 << bit));
+        ASSERT_EQ(pwrite(fd, &flipped, 1, static_cast<off_t>(at)), 1);
+        Bytes read = {1};
+        std::string why;
+        if (Rez_Read_Map_File(path, read, why) || why != region.why || !read.empty()) {
+          faults.push_back(Where(region, at, bit) + "the file read says \"" + why + "\" with " +
+                           std::to_string(read.size()) + " bytes");
+        }
+        ASSERT_EQ(pwrite(fd, &good[at], 1, static_cast<off_t>(at)), 1);
+      }
+    }
+  }
+  close(fd);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  if (faults.empty()) {
+    EXPECT_EQ(file_flips, 8 * kRezMapHeaderSize + (good.size() - kRezMapHeaderSize + 63) / 64);
+  }
+  Bytes read;
+  std::string why;
+  EXPECT_TRUE(Rez_Read_Map_File(path, read, why)) << why;
+  EXPECT_TRUE(read == good);
+}
+
+// A start meets a flipped map as its read tells it, in every region of the map and for every
+// reason: before any of its records is used, it rebuilds the map with one line that says it was
+// damaged and why, the map on disk is the one built, and every resource reads exactly as
+// through the map as built. A few bytes of each region are flipped, a couple of bits each.
+TEST_F(RezDamageTest, AMapFlippedInAnyRegionIsRebuiltBeforeUse) {
+  const std::vector<writers::PackRecord> records = Four();
+  const Bytes good = Built_Map(records);
+  const std::string map_path = Path("pack_map.map");
+  // A couple of hundred starts: no syncs, and buffers no larger than these resources need.
+  struct NoSyncs {
+    NoSyncs() { plat::Set_File_Sync(false); }
+    ~NoSyncs() { plat::Set_File_Sync(true); }
+  } no_syncs;
+  RezMgr_Prefetch_Buffer_Size.Value = 8192;
+  RezMgr_UnCompress_Buffer_Size.Value = 8192;
+  std::vector<std::string> faults;
+  std::set<std::string> reasons;
+  for (const MapRegion& region : Map_Regions(good)) {
+    std::vector<size_t> sampled = {region.begin, region.begin + (region.end - region.begin) / 2, region.end - 1};
+    sampled.insert(sampled.end(), region.also_sampled.begin(), region.also_sampled.end());
+    std::sort(sampled.begin(), sampled.end());
+    sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
+    for (size_t k = 0; k < sampled.size() && faults.size() < 10; ++k) {
+      const size_t at = sampled[k];
+      for (int bit : {static_cast<int>(k % 8), 7 - static_cast<int>(k % 8)}) {
+        reasons.insert(region.why);
+        const std::string where = Where(region, at, bit);
+        // The map on disk is the one built (each start below rebuilds it): one byte is written over.
+        const uint8_t flipped = static_cast<uint8_t>(good[at] ^ (1 << bit));
+        const int fd = open(map_path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, &flipped, 1, static_cast<off_t>(at)), 1);
+        close(fd);
+        Said said;
+        if (!Init()) {
+          faults.push_back(where + "the start failed: " + said.All_Errors());
+          continue;
+        }
+        const std::vector<std::string> expected = {"Init: pack map " + map_path + " was damaged (" + region.why +
+                                                   "); rebuilt.\n"};
+        if (said.Errors() != expected) faults.push_back(where + "said: " + said.All_Errors());
+        if (Read("pack_map.map") != good) faults.push_back(where + "the map on disk is not the one built");
+        for (const writers::PackRecord& record : records) {
+          RecordingResource* resource = Get(record.id);
+          if (!resource || resource->m_Bytes != record.data) {
+            faults.push_back(where + "resource " + writers::Hex8(record.id) + " reads otherwise");
+          }
+          if (resource) m_Manager.FreeResource(record.id);
+        }
+        if (said.Errors().size() != 1) faults.push_back(where + "the loads said: " + said.All_Errors());
+        m_Manager.Term();
+        if (Read("pack_map.map") != good) {
+          ASSERT_TRUE(writers::WriteWholeFile(map_path, good));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(reasons, (std::set<std::string>{kNotAPackMap, kAnotherVersion, kSizesDoNotMatch, kChecksumDoesNotMatch}));
 }
 
 // A map carries marks beside its checksum. One written without them (16 zero bytes, by an
