@@ -1074,18 +1074,24 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
     if (Closed_In_Its_Id(listing.records[i], change, changed)) missing[i] = true;  // 5
   }
   // 1, its last sentence: an own record read with an offset no own record was written with, read
-  // from digits that then stand together in a changed line, says that the data begins there, and
-  // the lines from there on read as data. No other offset says so: a revived comment's, or one
-  // read altered under 7.
+  // from digits that then stand together in the changed line that holds it, says that the data
+  // begins there, and the lines from there on read as data. The line that holds a record read is
+  // that of a record written it reads as by the first two sentences of 1: its other fields as
+  // written or as they allow, its offset among that line's digits. No other offset says so: one
+  // that stands only in another line, a revived comment's, or one read altered under 7.
   const std::vector<Written> read = Records_Of(map);
   size_t moved_data_start = kNone;
   for (const Written& record : read) {
     const bool written = std::any_of(listing.records.begin(), listing.records.end(), [&](const Written& w) {
       return Names_Packed(w.parts) && w.offset == record.offset;
     });
-    const bool from_line_digits = std::any_of(latitudes.begin(), latitudes.end(), [&](const Latitude& l) {
-      return std::find(l.line_digits.begin(), l.line_digits.end(), record.offset) != l.line_digits.end();
-    });
+    bool from_line_digits = false;
+    for (size_t i = 0; i < count && !from_line_digits; ++i) {
+      const Latitude& latitude = latitudes[i];  // as 1 gives it: 7 has widened none yet
+      from_line_digits = std::find(latitude.line_digits.begin(), latitude.line_digits.end(), record.offset) !=
+                             latitude.line_digits.end() &&
+                         Read_As(listing.records[i], record, latitude);
+    }
     if (Names_Packed(record.parts) && !written && from_line_digits) {
       moved_data_start = std::min<size_t>(moved_data_start, record.offset);
     }

@@ -949,6 +949,10 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
        unterminated,
        {{{Edit::Over, last.offset_at, "A"}}},
        {with(last, [](Written& w) { w.offset = 0x10; })}},
+      {"an offset that stands only in another changed line's digits drops no record before the change",
+       unterminated,
+       {{{Edit::Over, last.name_close - 1, "x"}, {Edit::Out, unterminated.records[1].path_open + 1, "p"}}},
+       {with(last, [&](Written& w) { w.offset = unterminated.records[1].size; })}},
       {"a byte put into a path lets no size be read from the next line's id",
        crlf,
        {{{Edit::Into, first.path_open + 1, "x"}}},
@@ -1005,6 +1009,15 @@ TEST(RezTextMap, TheListingPropertyAllowsOnlyWhatItsListSays) {
   const Written read = with(first, [&](Written& w) { w.offset = 0xA0000000 | (first.offset & 0x0FFFFFFF); });
   EXPECT_TRUE(rez_property::Silent_Reading_Holds(crlf, digit, changed,
                                                  Reading_Of({read, crlf.records[1], crlf.records[2]})));
+  // A digit put in before an own offset: the record reads with the eight digits that then stand
+  // first in its own line, pointing into the listing, so the data begins there and every line
+  // that runs past it, the untouched one before included, may be missing.
+  const Written& middle = crlf.records[1];
+  const rez_property::Change digit_in = {{{Edit::Into, middle.offset_at, "0"}}};
+  EXPECT_EQ(rez_property::Check_Change(crlf, digit_in, true), "");
+  EXPECT_TRUE(rez_property::Silent_Reading_Holds(
+      crlf, digit_in, rez_property::Apply(crlf.bytes, digit_in),
+      Reading_Of({with(middle, [&](Written& w) { w.offset = middle.offset >> 4; })})));
   const rez_property::Change path = {{{Edit::Over, others.records[0].path_open + 1, "x"}}};
   const Written renamed = with(others.records[0], [](Written& w) { w.parts = {"xextures", "a.tga"}; });
   EXPECT_TRUE(rez_property::Silent_Reading_Holds(others, path, rez_property::Apply(others.bytes, path),
