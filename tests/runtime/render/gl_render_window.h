@@ -3,6 +3,7 @@
 // OpenGL window per test, and the device started windowed in a 32-bit mode on it.
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -12,14 +13,27 @@
 
 namespace vt_test {
 
+// Mesa's software rasteriser compiles programs for each new combination of draw state, and the
+// tests meet hundreds of them (the render-state warm-up draws every held style in every format
+// it is drawn with): that compiling is nearly all of their time, and by default every program
+// goes through LLVM's optimisation passes, which pay back over millions of pixels, not over the
+// few thousand a test draws. Without them the same programs are built at the same draws in a
+// little over half the time, and every pixel check of the tests holds as before. The driver
+// reads the setting once, when it is loaded, so it is made before the video system first
+// starts; a value already in the environment is kept. Mesa keeps programs compiled this way
+// apart in its shader cache, so the game never loads one.
+inline void Use_Quick_Shader_Compiles() { setenv("GALLIVM_PERF", "nopt", 0); }
+
 // Starts the video system and opens a hidden OpenGL window of the given size; nullptr on failure
 // (SDL_GetError says why). The first call also opens one more window that stays for the whole
 // run, so the OpenGL driver stays loaded and what it keeps until exit is not taken for a leak.
 inline SDL_Window* Open_GL_Test_Window(const char* title, int width, int height) {
-  static SDL_Window* const kept =
-      SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
-          ? SDL_CreateWindow("kept", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
-          : nullptr;
+  static SDL_Window* const kept = [] {
+    Use_Quick_Shader_Compiles();
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
+               ? SDL_CreateWindow("kept", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
+               : nullptr;
+  }();
   if (kept == nullptr || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
