@@ -65,6 +65,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "runtime/src/libksresource/rez_map_format.h"
 
 namespace rez_property {
@@ -649,6 +652,17 @@ inline size_t Moved(const Change& change, size_t at) {
   return moved;
 }
 
+// A temporary file held in memory: a regular file to stdio and fstat, with no disk under it, so
+// that the many listings read through a file cost no disk writes. Where the system has no such
+// file, one on disk.
+inline FILE* Temporary_File() {
+  const int fd = memfd_create("rez_listing", MFD_CLOEXEC);
+  if (fd < 0) return std::tmpfile();
+  FILE* file = fdopen(fd, "w+b");
+  if (!file) close(fd);
+  return file;
+}
+
 // Reads a listing from memory, or through a temporary file read in pieces of 16 KB.
 inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file,
                        const RezNamesListingFile& names_listing_file = Names_Packed) {
@@ -658,7 +672,7 @@ inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file,
     Parse_Rez_Text_Map(source, packed, map, names_listing_file);
     return map;
   }
-  FILE* file = std::tmpfile();
+  FILE* file = Temporary_File();
   if (!file) {
     map.complete = false;
     map.damage = "no temporary file";
