@@ -703,6 +703,7 @@ inline std::string Printable(const std::string& bytes) {
 // The records a reading gave, as written.
 inline std::vector<Written> Records_Of(const RezTextMap& map) {
   std::vector<Written> records;
+  records.reserve(map.records.size());
   for (const RezRecord& record : map.records) {
     Written written;
     written.id = record.id;
@@ -1034,10 +1035,11 @@ inline bool Terminator_Before(const Listing& listing, const Change& change, cons
 }
 
 // A record a reading may hold, in the listing's order: as written or within its latitude; it may
-// be missing, and the reading may end before it.
+// be missing, and the reading may end before it. The record and its latitude are held where the
+// caller keeps them.
 struct Expected {
-  Written record;
-  Latitude latitude;
+  const Written* record = nullptr;
+  const Latitude* latitude = nullptr;
   bool may_miss = false;
   bool may_end = false;
 };
@@ -1047,18 +1049,20 @@ struct Expected {
 // reading may end early.
 inline bool Matches(const std::vector<Expected>& expected, const std::vector<Written>& read) {
   // The numbers of records read that the expected ones before `i` can account for.
+  // Both lists are kept for the whole walk, so that a long listing allocates them once.
   std::vector<size_t> reached = {0};
+  std::vector<size_t> next;
   for (size_t i = 0; i < expected.size() && !reached.empty(); ++i) {
     const Expected& one = expected[i];
     if (one.may_end && std::find(reached.begin(), reached.end(), read.size()) != reached.end()) return true;
-    std::vector<size_t> next;
+    next.clear();
     for (size_t j : reached) {
-      if (j < read.size() && Read_As(one.record, read[j], one.latitude)) next.push_back(j + 1);
+      if (j < read.size() && Read_As(*one.record, read[j], *one.latitude)) next.push_back(j + 1);
       if (one.may_miss) next.push_back(j);
     }
     std::sort(next.begin(), next.end());
     next.erase(std::unique(next.begin(), next.end()), next.end());
-    reached = std::move(next);
+    reached.swap(next);
   }
   return std::find(reached.begin(), reached.end(), read.size()) != reached.end();
 }
@@ -1072,6 +1076,7 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   using namespace detail;
   const size_t count = listing.records.size();
   std::vector<Latitude> latitudes;
+  latitudes.reserve(count);
   for (const Written& record : listing.records) {
     latitudes.push_back(Latitude_Of(listing, record, change, changed));
   }
@@ -1094,11 +1099,16 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   // written or as they allow, its offset among that line's digits. No other offset says so: one
   // that stands only in another line, a revived comment's, or one read altered under 7.
   const std::vector<Written> read = Records_Of(map);
+  std::vector<uint32_t> own_offsets;  // sorted, so that each record read looks its offset up once
+  for (const Written& w : listing.records) {
+    if (Names_Packed(w.parts)) own_offsets.push_back(w.offset);
+  }
+  std::sort(own_offsets.begin(), own_offsets.end());
   size_t moved_data_start = kNone;
   for (const Written& record : read) {
-    const bool written = std::any_of(listing.records.begin(), listing.records.end(), [&](const Written& w) {
-      return Names_Packed(w.parts) && w.offset == record.offset;
-    });
+    if (!Names_Packed(record.parts) || std::binary_search(own_offsets.begin(), own_offsets.end(), record.offset)) {
+      continue;
+    }
     bool from_line_digits = false;
     for (size_t i = 0; i < count && !from_line_digits; ++i) {
       const Latitude& latitude = latitudes[i];  // as 1 gives it: 7 has widened none yet
@@ -1106,9 +1116,7 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
                              latitude.line_digits.end() &&
                          Read_As(listing.records[i], record, latitude);
     }
-    if (Names_Packed(record.parts) && !written && from_line_digits) {
-      moved_data_start = std::min<size_t>(moved_data_start, record.offset);
-    }
+    if (from_line_digits) moved_data_start = std::min<size_t>(moved_data_start, record.offset);
   }
   const size_t run = Closing_Run_Start(listing, change);  // 6
   const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;
@@ -1122,7 +1130,14 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   // 3, its last sentence: where the change took a comment's '#' away, the record it holds may be
   // read in its place, with its fields as written or as the first two sentences of 1 allow where the
   // change reached them; its line begins at the id's first digit.
+  // The revived records and their latitudes are kept here, reserved whole so that `expected` may
+  // point at them.
+  std::vector<Written> revived;
+  std::vector<Latitude> revived_latitudes;
+  revived.reserve(listing.old_records.size());
+  revived_latitudes.reserve(listing.old_records.size());
   std::vector<Expected> expected;
+  expected.reserve(count + listing.old_records.size());
   size_t old = 0;
   for (size_t i = 0; i <= count; ++i) {
     for (; old < listing.old_records.size() &&
@@ -1131,11 +1146,12 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
       // What then stands where the change took out the '#' or wrote another byte over it is no
       // comment.
       if (Left_In_Place(listing, change, listing.old_records[old].line_begin)) continue;
-      Written revived = listing.old_records[old];
-      ++revived.line_begin;
-      expected.push_back({revived, Latitude_Of(listing, revived, change, changed), true, false});
+      revived.push_back(listing.old_records[old]);
+      ++revived.back().line_begin;
+      revived_latitudes.push_back(Latitude_Of(listing, revived.back(), change, changed));
+      expected.push_back({&revived.back(), &revived_latitudes.back(), true, false});
     }
-    if (i < count) expected.push_back({listing.records[i], latitudes[i], missing[i], may_end_at[i]});
+    if (i < count) expected.push_back({&listing.records[i], &latitudes[i], missing[i], may_end_at[i]});
   }
   return Matches(expected, read);
 }
@@ -1171,8 +1187,10 @@ inline std::string Check_Valid(const Listing& listing, bool through_file) {
   RezTextMap whole;
   std::string failure;
   if (!Read_Both(listing.bytes, listing.packed, through_file, whole, failure)) return failure;
+  const detail::Latitude as_written;
   std::vector<detail::Expected> exactly;
-  for (const Written& record : listing.records) exactly.push_back({record, {}, false, false});
+  exactly.reserve(listing.records.size());
+  for (const Written& record : listing.records) exactly.push_back({&record, &as_written, false, false});
   if (!Named(whole) && detail::Matches(exactly, Records_Of(whole))) return "";
   return "valid listing read as " + Summary(whole) + ": " + Printable(listing.bytes);
 }
