@@ -314,7 +314,6 @@ bool RezByteSource::Return_To(const Place& place) {
 }
 
 bool Split_Rez_Path(const std::string& path, std::vector<std::string>& components) {
-  components.clear();
   size_t start = 0;
   auto is_slash = [](char c) { return c == '/' || c == '\\'; };
   if (!path.empty() && is_slash(path[0])) {
@@ -322,21 +321,29 @@ bool Split_Rez_Path(const std::string& path, std::vector<std::string>& component
   } else if (path.size() >= 2 && path[0] == '.' && is_slash(path[1])) {
     start = 2;
   }
-  std::string part;
-  for (size_t i = start; i <= path.size(); ++i) {
-    if (i < path.size() && !is_slash(path[i])) {
-      part.push_back(path[i]);
+  // The texts `components` already holds are written over, so that a caller splitting path after
+  // path into one list (the listing reader, once per record) reuses their room.
+  size_t count = 0;
+  for (size_t i = start; i < path.size();) {
+    if (is_slash(path[i])) {
+      ++i;
       continue;
     }
-    if (part.empty()) continue;
-    if (part.size() > kRezMaxComponentLength ||
-        components.size() == static_cast<size_t>(kRezMaxPathComponents)) {
+    size_t end = i;
+    while (end < path.size() && !is_slash(path[end])) ++end;
+    if (end - i > kRezMaxComponentLength || count == static_cast<size_t>(kRezMaxPathComponents)) {
       components.clear();
       return false;
     }
-    components.push_back(std::move(part));
-    part.clear();
+    if (count < components.size()) {
+      components[count].assign(path, i, end - i);
+    } else {
+      components.emplace_back(path, i, end - i);
+    }
+    ++count;
+    i = end;
   }
+  components.resize(count);
   return true;
 }
 
@@ -386,10 +393,10 @@ void Note_Missing_Terminator(RezTextMap& map, const RezByteSource& source) {
 }
 
 // The fields of a record after its resource id, read into `listed`: Ok, or how the first that
-// does not parse failed, with its name in `field`.
-Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field) {
-  std::string name;
-  std::string path;
+// does not parse failed, with its name in `field`. The quoted texts are read into `name` and
+// `path`, kept by the caller from record to record.
+Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field,
+                         std::string& name, std::string& path) {
   Field result = Field::Ok;
   auto ok = [&](Field step, const char* step_field) {
     result = step;
@@ -677,6 +684,11 @@ class Listing_Pass {
   const bool m_With_Size;
   const RezNamesListingFile& m_Names_Listing_File;
   RezTextMap& m_Map;
+  // The record being read and its quoted texts, kept from record to record so that their room is
+  // reused.
+  Listed_Record m_Listed;
+  std::string m_Name;
+  std::string m_Path;
   bool m_Survey = false;
   uint64_t m_Data_Start = UINT64_MAX;
   uint64_t m_Listing_End = 0;
@@ -700,16 +712,18 @@ void Listing_Pass::Stop(const char* field, int id_digits, const RezByteSource::P
 // The fields after the resource id. False when one does not parse; it is noted.
 bool Listing_Pass::Read_Fields(Listed_Record& listed) {
   const char* field = "";
-  const Field result = Read_Record_Fields(m_Source, m_With_Size, listed, field);
+  const Field result = Read_Record_Fields(m_Source, m_With_Size, listed, field, m_Name, m_Path);
   return Field_Ok(result, field);
 }
 
 // Keeps the record, or leaves it out with a diagnostic. A packed file's own records note their
-// offsets; one that lies inside the listing is left out.
+// offsets; one that lies inside the listing is left out. A survey only notes the offsets: what it
+// reads is read again.
 void Listing_Pass::Keep(Listed_Record& listed) {
   const bool own =
       m_With_Size && listed.path_fits && m_Names_Listing_File && m_Names_Listing_File(listed.parts);
   if (own) m_Own_Offsets.push_back(listed.offset);
+  if (m_Survey) return;
   if (own && listed.offset < m_Listing_End) {
     char text[200];
     std::snprintf(text, sizeof text,
@@ -733,7 +747,12 @@ void Listing_Pass::Run() {
     // known, at any byte of the id that is no digit (its data may begin with digits).
     // A comment that begins after some of the id's digits was written inside a record: what
     // stops the id then is damage.
-    Listed_Record listed;
+    Listed_Record& listed = m_Listed;  // its path's texts keep their room; the rest starts anew
+    listed.id = 0;
+    listed.attributes = 0;
+    listed.offset = 0;
+    listed.size = kRezSizeToEnd;
+    listed.path_fits = false;
     Id_Reading id;
     id.line_start = m_Source.Here();
     const Field first = Read_Hex8(m_Source, listed.id, true, &id);
