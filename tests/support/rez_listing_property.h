@@ -629,8 +629,10 @@ inline Change Make_Change(Draws& draws, const Listing& listing) {
   }
 }
 
-inline std::string Apply(const std::string& bytes, const Change& change) {
-  std::string changed = bytes;
+// The bytes after the change, written into `changed`, whose room a caller applying many changes
+// reuses.
+inline void Apply(const std::string& bytes, const Change& change, std::string& changed) {
+  changed.assign(bytes);
   for (const Edit& edit : change.edits) {
     if (edit.at > changed.size() || (edit.kind != Edit::Into && edit.at == changed.size())) continue;
     if (edit.kind == Edit::Over) {
@@ -639,6 +641,11 @@ inline std::string Apply(const std::string& bytes, const Change& change) {
     if (edit.kind == Edit::Into) changed.insert(edit.at, edit.bytes);
     if (edit.kind == Edit::Out) changed.erase(edit.at, edit.bytes.size());
   }
+}
+
+inline std::string Apply(const std::string& bytes, const Change& change) {
+  std::string changed;
+  Apply(bytes, change, changed);
   return changed;
 }
 
@@ -652,15 +659,30 @@ inline size_t Moved(const Change& change, size_t at) {
   return moved;
 }
 
-// A temporary file held in memory: a regular file to stdio and fstat, with no disk under it, so
-// that the many listings read through a file cost no disk writes. Where the system has no such
-// file, one on disk.
-inline FILE* Temporary_File() {
-  const int fd = memfd_create("rez_listing", MFD_CLOEXEC);
-  if (fd < 0) return std::tmpfile();
-  FILE* file = fdopen(fd, "w+b");
-  if (!file) close(fd);
+// The file listings are read through: one file held in memory (a regular file to stdio and
+// fstat, with no disk under it), written over for each reading, so that the many listings read
+// through a file cost neither disk writes nor a new file each. Where the system has no such file,
+// one on disk.
+inline FILE* Listing_File() {
+  static FILE* const file = [] {
+    const int fd = memfd_create("rez_listing", MFD_CLOEXEC);
+    if (fd < 0) return std::tmpfile();
+    FILE* opened = fdopen(fd, "w+b");
+    if (!opened) close(fd);
+    return opened;
+  }();
   return file;
+}
+
+// Makes the listing file hold `bytes` alone, to be read from its first byte.
+inline bool Fill_Listing_File(FILE* file, const std::string& bytes) {
+  if (!file) return false;
+  std::clearerr(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) return false;
+  if (ftruncate(fileno(file), static_cast<off_t>(bytes.size())) != 0) return false;
+  std::rewind(file);
+  return true;
 }
 
 // Reads a listing from memory, or through a temporary file read in pieces of 16 KB.
@@ -672,17 +694,14 @@ inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file,
     Parse_Rez_Text_Map(source, packed, map, names_listing_file);
     return map;
   }
-  FILE* file = Temporary_File();
-  if (!file) {
+  FILE* file = Listing_File();
+  if (!Fill_Listing_File(file, bytes)) {
     map.complete = false;
     map.damage = "no temporary file";
     return map;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
   RezByteSource source(file);
   Parse_Rez_Text_Map(source, packed, map, names_listing_file);
-  std::fclose(file);
   return map;
 }
 
@@ -1169,9 +1188,11 @@ inline std::string Describe(const Change& change) {
 }
 
 // Checks the property on one change of a valid listing; empty when it holds, else what failed
-// with the bytes that show it.
-inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file) {
-  const std::string changed = Apply(listing.bytes, change);
+// with the bytes that show it. The changed bytes are written into `changed`, whose room a caller
+// checking many changes reuses.
+inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file,
+                                std::string& changed) {
+  Apply(listing.bytes, change, changed);
   RezTextMap map;
   std::string failure;
   if (!Read_Both(changed, listing.packed, through_file, map, failure)) return failure;
@@ -1180,6 +1201,11 @@ inline std::string Check_Change(const Listing& listing, const Change& change, bo
   for (const Written& record : listing.records) written += Describe(record) + "; ";
   return Describe(change) + " lost or altered records silently: read " + Summary(map) + " where " + written +
          "were written: " + Printable(changed);
+}
+
+inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file) {
+  std::string changed;
+  return Check_Change(listing, change, through_file, changed);
 }
 
 // Checks that a listing is read whole and silently; empty when it is.
@@ -1200,8 +1226,9 @@ inline std::string Check_Valid(const Listing& listing, bool through_file) {
 inline std::string Check(Draws& draws, int changes, bool through_file) {
   const Listing listing = Make_Listing(draws);
   std::string failure = Check_Valid(listing, through_file);
+  std::string changed;
   for (int i = 0; i < changes && failure.empty(); ++i) {
-    failure = Check_Change(listing, Make_Change(draws, listing), through_file);
+    failure = Check_Change(listing, Make_Change(draws, listing), through_file, changed);
   }
   return failure;
 }
