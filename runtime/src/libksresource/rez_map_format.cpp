@@ -363,22 +363,37 @@ std::string Describe_Byte(int c) {
 // What may follow the byte that ends a listing: blanks, zero bytes, terminating bytes.
 bool Is_Padding(int c) { return Is_Blank(c) || c == 0 || c == kRezPackedListingEnd; }
 
+// The byte that did not parse, the last one read, and where it lies: its line is the current one
+// unless it ended a line.
+struct Bad_Byte {
+  explicit Bad_Byte(const RezByteSource& source)
+      : line(source.Line() - (source.Last() == '\n' ? 1 : 0)), offset(source.Offset() - 1), byte(source.Last()) {}
+  uint64_t line;
+  uint64_t offset;
+  int byte;
+};
+
+void Note_Bad_Byte(RezTextMap& map, const Bad_Byte& bad, const char* field) {
+  map.complete = false;
+  char text[200];
+  std::snprintf(text, sizeof text, "at line %llu (byte %llu) it holds %s where the %s belongs",
+                static_cast<unsigned long long>(bad.line), static_cast<unsigned long long>(bad.offset),
+                Describe_Byte(bad.byte).c_str(), field);
+  map.damage = text;
+}
+
 // Notes where and how a listing broke off: a field that met the end of the input, or the
 // byte that did not parse (the last one read).
 void Note_Break(RezTextMap& map, const RezByteSource& source, Field result, const char* field) {
+  if (result != Field::End) {
+    Note_Bad_Byte(map, Bad_Byte(source), field);
+    return;
+  }
   map.complete = false;
   char text[200];
-  if (result == Field::End) {
-    std::snprintf(text, sizeof text, "at line %llu (byte %llu) it ends inside a record, where the %s belongs",
-                  static_cast<unsigned long long>(source.Line()), static_cast<unsigned long long>(source.Offset()),
-                  field);
-  } else {
-    // The offending byte was read already: its line is the current one unless it ended a line.
-    const uint64_t line = source.Line() - (source.Last() == '\n' ? 1 : 0);
-    std::snprintf(text, sizeof text, "at line %llu (byte %llu) it holds %s where the %s belongs",
-                  static_cast<unsigned long long>(line), static_cast<unsigned long long>(source.Offset() - 1),
-                  Describe_Byte(source.Last()).c_str(), field);
-  }
+  std::snprintf(text, sizeof text, "at line %llu (byte %llu) it ends inside a record, where the %s belongs",
+                static_cast<unsigned long long>(source.Line()), static_cast<unsigned long long>(source.Offset()),
+                field);
   map.damage = text;
 }
 
@@ -618,12 +633,15 @@ class Stop_Judgement {
 // digits) or by a terminating byte after a record's last field. It ended there when no listing
 // text follows; else it broke off, named at the stopping byte, or lost its closing byte, named
 // at the file's end.
+// The stopping byte is taken before the judgement reads on, and its words are written only where
+// the listing broke off there, not for every listing that ends as it should.
 void Note_Stop(RezTextMap& map, RezByteSource& source, const Stop_Context& context,
                const RezByteSource::Place& line_start) {
-  Note_Break(map, source, Field::Bad, context.field);
+  const Bad_Byte stop(source);
   Stop_Judgement judgement(source, context, line_start);
   switch (judgement.Judge()) {
     case Stop_Judgement::Verdict::Broke_Off:
+      Note_Bad_Byte(map, stop, context.field);
       return;
     case Stop_Judgement::Verdict::Unterminated:
       Note_Missing_Terminator(map, source);
@@ -698,7 +716,8 @@ class Listing_Pass {
 
 bool Listing_Pass::Field_Ok(Field result, const char* field) {
   if (result == Field::Ok) return true;
-  Note_Break(m_Map, m_Source, result, field);
+  // A survey's map is not kept: the reading after it says where the listing broke off.
+  if (!m_Survey) Note_Break(m_Map, m_Source, result, field);
   return false;
 }
 
@@ -761,7 +780,7 @@ void Listing_Pass::Run() {
     // there.
     if (data_start_known && id.begins >= m_Data_Start) return;
     if (id.digits == 0 && first == Field::End) {
-      if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
+      if (m_With_Size && !m_Survey) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
     if (first == Field::Bad && (id.digits == 0 || (data_start_known && !id.comment_after_digits))) {
@@ -777,7 +796,7 @@ void Listing_Pass::Run() {
     const RezByteSource::Place separator_place = m_Source.Here();
     const int separator = m_Source.Next();
     if (separator < 0) {
-      if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
+      if (m_With_Size && !m_Survey) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
     if (separator == kRezPackedListingEnd) {
