@@ -739,6 +739,50 @@ inline std::vector<Written> Records_Of(const RezTextMap& map) {
   return records;
 }
 
+// A record a reading gave, as the property judges it: its path's texts are held once for all the
+// records of the same path, so that a long reading is judged without a copy of every path.
+struct Read_Record {
+  uint32_t id = 0;
+  uint32_t attributes = 0;
+  const std::vector<std::string>* parts = nullptr;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
+// The records a reading gave, as Records_Of gives them; each path's texts are kept in `paths`.
+inline std::vector<Read_Record> Read_Records_Of(const RezTextMap& map, std::vector<std::vector<std::string>>& paths) {
+  std::vector<Read_Record> records;
+  records.reserve(map.records.size());
+  paths.clear();
+  paths.reserve(map.records.size());  // never moved: the records point into it
+  std::vector<const RezRecord*> path_of;  // a record of each path in `paths`
+  for (const RezRecord& record : map.records) {
+    size_t path = 0;
+    while (path < path_of.size() && !std::equal(std::begin(record.components), std::end(record.components),
+                                                std::begin(path_of[path]->components))) {
+      ++path;
+    }
+    if (path == path_of.size()) {
+      std::vector<std::string> parts;
+      for (uint16_t number : record.components) {
+        if (number == 0) break;
+        parts.push_back(number <= map.components.size() ? map.components[number - 1] : "?");
+      }
+      paths.push_back(std::move(parts));
+      path_of.push_back(&record);
+    }
+    Read_Record read;
+    read.id = record.id;
+    read.attributes = (uint32_t{record.flags} << 24) | (uint32_t{record.type} << 16) |
+                      (uint32_t{record.attributes[0]} << 8) | record.attributes[1];
+    read.parts = &paths[path];
+    read.offset = record.offset;
+    read.size = record.size;
+    records.push_back(read);
+  }
+  return records;
+}
+
 inline std::string Describe(const Written& record) {
   char text[64];
   std::snprintf(text, sizeof text, "%08X %08X %08X %08X ", record.id, record.attributes, record.offset, record.size);
@@ -932,11 +976,11 @@ bool Allowed(const T& read, const T& written, const std::vector<T>& others) {
   return read == written || std::find(others.begin(), others.end(), read) != others.end();
 }
 
-inline bool Read_As(const Written& written, const Written& read, const Latitude& latitude) {
+inline bool Read_As(const Written& written, const Read_Record& read, const Latitude& latitude) {
   if (latitude.any) return true;
   return Allowed(read.id, written.id, latitude.ids) &&
          Allowed(read.attributes, written.attributes, latitude.attributes) &&
-         Allowed(read.parts, written.parts, latitude.paths) && Allowed(read.offset, written.offset, latitude.offsets) &&
+         Allowed(*read.parts, written.parts, latitude.paths) && Allowed(read.offset, written.offset, latitude.offsets) &&
          Allowed(read.size, written.size, latitude.sizes);
 }
 
@@ -1066,7 +1110,7 @@ struct Expected {
 // Whether `read` holds the expected records in order, each read as written or within its
 // latitude, but for records that may be missing, and but for every record from one where the
 // reading may end early.
-inline bool Matches(const std::vector<Expected>& expected, const std::vector<Written>& read) {
+inline bool Matches(const std::vector<Expected>& expected, const std::vector<Read_Record>& read) {
   // The numbers of records read that the expected ones before `i` can account for.
   // Both lists are kept for the whole walk, so that a long listing allocates them once.
   std::vector<size_t> reached = {0};
@@ -1117,15 +1161,16 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   // that of a record written it reads as by the first two sentences of 1: its other fields as
   // written or as they allow, its offset among that line's digits. No other offset says so: one
   // that stands only in another line, a revived comment's, or one read altered under 7.
-  const std::vector<Written> read = Records_Of(map);
+  std::vector<std::vector<std::string>> paths;
+  const std::vector<Read_Record> read = Read_Records_Of(map, paths);
   std::vector<uint32_t> own_offsets;  // sorted, so that each record read looks its offset up once
   for (const Written& w : listing.records) {
     if (Names_Packed(w.parts)) own_offsets.push_back(w.offset);
   }
   std::sort(own_offsets.begin(), own_offsets.end());
   size_t moved_data_start = kNone;
-  for (const Written& record : read) {
-    if (!Names_Packed(record.parts) || std::binary_search(own_offsets.begin(), own_offsets.end(), record.offset)) {
+  for (const Read_Record& record : read) {
+    if (!Names_Packed(*record.parts) || std::binary_search(own_offsets.begin(), own_offsets.end(), record.offset)) {
       continue;
     }
     bool from_line_digits = false;
@@ -1217,7 +1262,8 @@ inline std::string Check_Valid(const Listing& listing, bool through_file) {
   std::vector<detail::Expected> exactly;
   exactly.reserve(listing.records.size());
   for (const Written& record : listing.records) exactly.push_back({&record, &as_written, false, false});
-  if (!Named(whole) && detail::Matches(exactly, Records_Of(whole))) return "";
+  std::vector<std::vector<std::string>> paths;
+  if (!Named(whole) && detail::Matches(exactly, Read_Records_Of(whole, paths))) return "";
   return "valid listing read as " + Summary(whole) + ": " + Printable(listing.bytes);
 }
 
