@@ -158,9 +158,11 @@ struct Listing {
 
 namespace detail {
 
+// Eight hex digits, as "%08x" or "%08X" writes them.
 inline std::string Hex8(uint32_t value, bool lower) {
-  char text[12];
-  std::snprintf(text, sizeof text, lower ? "%08x" : "%08X", value);
+  const char* const digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = digits[value & 0xF];
   return text;
 }
 
@@ -239,22 +241,24 @@ inline Record Make_Record(Draws& draws, bool own) {
 // byte in the listing.
 inline std::string Line_Of(const Record& record, bool packed, size_t begin = 0, Written* placed = nullptr) {
   const Written& written = record.written;
-  std::string line = Hex8(written.id, record.lower) + record.separators[0];
+  std::string line;
+  line.reserve(48 + record.name.size() + record.path.size());
+  line.append(Hex8(written.id, record.lower)).append(record.separators[0]);
   const size_t attributes_at = line.size();
-  line += Hex8(written.attributes, record.lower) + record.separators[1] + "\"" + record.name;
+  line.append(Hex8(written.attributes, record.lower)).append(record.separators[1]).append("\"").append(record.name);
   const size_t name_close = line.size();
-  line += "\"" + record.separators[2];
+  line.append("\"").append(record.separators[2]);
   const size_t path_open = line.size();
-  line += "\"" + record.path;
+  line.append("\"").append(record.path);
   const size_t path_close = line.size();
-  line += "\"" + record.separators[3];
+  line.append("\"").append(record.separators[3]);
   const size_t offset_at = line.size();
-  line += Hex8(written.offset, record.lower);
+  line.append(Hex8(written.offset, record.lower));
   size_t size_at = kNone;
   if (packed) {
-    line += record.separators[4];
+    line.append(record.separators[4]);
     size_at = line.size();
-    line += Hex8(written.size, record.lower);
+    line.append(Hex8(written.size, record.lower));
   }
   if (placed) {
     placed->line_begin = begin;
@@ -265,7 +269,8 @@ inline std::string Line_Of(const Record& record, bool packed, size_t begin = 0, 
     placed->offset_at = begin + offset_at;
     placed->size_at = size_at == kNone ? kNone : begin + size_at;
   }
-  return line + record.line_end;
+  line.append(record.line_end);
+  return line;
 }
 
 // Bytes that hold no record (a moved record's old bytes, a gap between records' data).
@@ -414,6 +419,7 @@ inline Listing Make_Listing(Draws& draws) {
   listing.has_own = listing.packed && !draws.One_In(6);
   const size_t first_own = draws.Below(static_cast<uint32_t>(count));
   std::vector<Record> records;
+  records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const bool own = listing.has_own && (i == first_own || draws.One_In(2));
     records.push_back(Make_Record(draws, own));
@@ -480,13 +486,14 @@ inline Listing Make_Listing(Draws& draws) {
     }
     Add_Comments(listing, comments_before[slot]);
   };
+  listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     add_comments(i);
     Written written = records[i].written;
     if (!listing.packed) written.size = kRezSizeToEnd;
     listing.bytes += Line_Of(records[i], listing.packed, listing.bytes.size(), &written);
     written.line_end = listing.bytes.size();
-    listing.records.push_back(written);
+    listing.records.push_back(std::move(written));
   }
   add_comments(count);
   std::sort(listing.old_records.begin(), listing.old_records.end(),
