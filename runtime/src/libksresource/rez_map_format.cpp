@@ -680,8 +680,8 @@ class Listing_Pass {
   // Where the text of the last record read whole ends.
   uint64_t Text_End() const { return m_Text_End; }
 
-  // The smallest own offset at or past the listing's text: where the packed file's data begins
-  // (UINT64_MAX when no own record says).
+  // After a survey, the smallest own offset at or past the listing's text: where the packed file's
+  // data begins (UINT64_MAX when no own record says).
   uint64_t Data_Start() const {
     uint64_t start = UINT64_MAX;
     for (uint32_t offset : m_Own_Offsets) {
@@ -735,14 +735,16 @@ bool Listing_Pass::Read_Fields(Listed_Record& listed) {
   return Field_Ok(result, field);
 }
 
-// Keeps the record, or leaves it out with a diagnostic. A packed file's own records note their
-// offsets; one that lies inside the listing is left out. A survey only notes the offsets: what it
-// reads is read again.
+// Keeps the record, or leaves it out with a diagnostic; an own record of a packed file whose
+// offset lies inside the listing is left out. A survey only notes the own records' offsets: what
+// it reads is read again.
 void Listing_Pass::Keep(Listed_Record& listed) {
   const bool own =
       m_With_Size && listed.path_fits && m_Names_Listing_File && m_Names_Listing_File(listed.parts);
-  if (own) m_Own_Offsets.push_back(listed.offset);
-  if (m_Survey) return;
+  if (m_Survey) {
+    if (own) m_Own_Offsets.push_back(listed.offset);
+    return;
+  }
   if (own && listed.offset < m_Listing_End) {
     char text[200];
     std::snprintf(text, sizeof text,
