@@ -65,6 +65,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "runtime/src/libksresource/rez_map_format.h"
 
 namespace rez_property {
@@ -155,9 +158,11 @@ struct Listing {
 
 namespace detail {
 
+// Eight hex digits, as "%08x" or "%08X" writes them.
 inline std::string Hex8(uint32_t value, bool lower) {
-  char text[12];
-  std::snprintf(text, sizeof text, lower ? "%08x" : "%08X", value);
+  const char* const digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = digits[value & 0xF];
   return text;
 }
 
@@ -236,22 +241,24 @@ inline Record Make_Record(Draws& draws, bool own) {
 // byte in the listing.
 inline std::string Line_Of(const Record& record, bool packed, size_t begin = 0, Written* placed = nullptr) {
   const Written& written = record.written;
-  std::string line = Hex8(written.id, record.lower) + record.separators[0];
+  std::string line;
+  line.reserve(48 + record.name.size() + record.path.size());
+  line.append(Hex8(written.id, record.lower)).append(record.separators[0]);
   const size_t attributes_at = line.size();
-  line += Hex8(written.attributes, record.lower) + record.separators[1] + "\"" + record.name;
+  line.append(Hex8(written.attributes, record.lower)).append(record.separators[1]).append("\"").append(record.name);
   const size_t name_close = line.size();
-  line += "\"" + record.separators[2];
+  line.append("\"").append(record.separators[2]);
   const size_t path_open = line.size();
-  line += "\"" + record.path;
+  line.append("\"").append(record.path);
   const size_t path_close = line.size();
-  line += "\"" + record.separators[3];
+  line.append("\"").append(record.separators[3]);
   const size_t offset_at = line.size();
-  line += Hex8(written.offset, record.lower);
+  line.append(Hex8(written.offset, record.lower));
   size_t size_at = kNone;
   if (packed) {
-    line += record.separators[4];
+    line.append(record.separators[4]);
     size_at = line.size();
-    line += Hex8(written.size, record.lower);
+    line.append(Hex8(written.size, record.lower));
   }
   if (placed) {
     placed->line_begin = begin;
@@ -262,7 +269,8 @@ inline std::string Line_Of(const Record& record, bool packed, size_t begin = 0, 
     placed->offset_at = begin + offset_at;
     placed->size_at = size_at == kNone ? kNone : begin + size_at;
   }
-  return line + record.line_end;
+  line.append(record.line_end);
+  return line;
 }
 
 // Bytes that hold no record (a moved record's old bytes, a gap between records' data).
@@ -411,6 +419,7 @@ inline Listing Make_Listing(Draws& draws) {
   listing.has_own = listing.packed && !draws.One_In(6);
   const size_t first_own = draws.Below(static_cast<uint32_t>(count));
   std::vector<Record> records;
+  records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const bool own = listing.has_own && (i == first_own || draws.One_In(2));
     records.push_back(Make_Record(draws, own));
@@ -477,13 +486,14 @@ inline Listing Make_Listing(Draws& draws) {
     }
     Add_Comments(listing, comments_before[slot]);
   };
+  listing.records.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     add_comments(i);
     Written written = records[i].written;
     if (!listing.packed) written.size = kRezSizeToEnd;
     listing.bytes += Line_Of(records[i], listing.packed, listing.bytes.size(), &written);
     written.line_end = listing.bytes.size();
-    listing.records.push_back(written);
+    listing.records.push_back(std::move(written));
   }
   add_comments(count);
   std::sort(listing.old_records.begin(), listing.old_records.end(),
@@ -626,8 +636,10 @@ inline Change Make_Change(Draws& draws, const Listing& listing) {
   }
 }
 
-inline std::string Apply(const std::string& bytes, const Change& change) {
-  std::string changed = bytes;
+// The bytes after the change, written into `changed`, whose room a caller applying many changes
+// reuses.
+inline void Apply(const std::string& bytes, const Change& change, std::string& changed) {
+  changed.assign(bytes);
   for (const Edit& edit : change.edits) {
     if (edit.at > changed.size() || (edit.kind != Edit::Into && edit.at == changed.size())) continue;
     if (edit.kind == Edit::Over) {
@@ -636,6 +648,11 @@ inline std::string Apply(const std::string& bytes, const Change& change) {
     if (edit.kind == Edit::Into) changed.insert(edit.at, edit.bytes);
     if (edit.kind == Edit::Out) changed.erase(edit.at, edit.bytes.size());
   }
+}
+
+inline std::string Apply(const std::string& bytes, const Change& change) {
+  std::string changed;
+  Apply(bytes, change, changed);
   return changed;
 }
 
@@ -649,6 +666,32 @@ inline size_t Moved(const Change& change, size_t at) {
   return moved;
 }
 
+// The file listings are read through: one file held in memory (a regular file to stdio and
+// fstat, with no disk under it), written over for each reading, so that the many listings read
+// through a file cost neither disk writes nor a new file each. Where the system has no such file,
+// one on disk.
+inline FILE* Listing_File() {
+  static FILE* const file = [] {
+    const int fd = memfd_create("rez_listing", MFD_CLOEXEC);
+    if (fd < 0) return std::tmpfile();
+    FILE* opened = fdopen(fd, "w+b");
+    if (!opened) close(fd);
+    return opened;
+  }();
+  return file;
+}
+
+// Makes the listing file hold `bytes` alone, to be read from its first byte.
+inline bool Fill_Listing_File(FILE* file, const std::string& bytes) {
+  if (!file) return false;
+  std::clearerr(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) return false;
+  if (ftruncate(fileno(file), static_cast<off_t>(bytes.size())) != 0) return false;
+  std::rewind(file);
+  return true;
+}
+
 // Reads a listing from memory, or through a temporary file read in pieces of 16 KB.
 inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file,
                        const RezNamesListingFile& names_listing_file = Names_Packed) {
@@ -658,17 +701,14 @@ inline RezTextMap Read(const std::string& bytes, bool packed, bool through_file,
     Parse_Rez_Text_Map(source, packed, map, names_listing_file);
     return map;
   }
-  FILE* file = std::tmpfile();
-  if (!file) {
+  FILE* file = Listing_File();
+  if (!Fill_Listing_File(file, bytes)) {
     map.complete = false;
     map.damage = "no temporary file";
     return map;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
   RezByteSource source(file);
   Parse_Rez_Text_Map(source, packed, map, names_listing_file);
-  std::fclose(file);
   return map;
 }
 
@@ -689,6 +729,7 @@ inline std::string Printable(const std::string& bytes) {
 // The records a reading gave, as written.
 inline std::vector<Written> Records_Of(const RezTextMap& map) {
   std::vector<Written> records;
+  records.reserve(map.records.size());
   for (const RezRecord& record : map.records) {
     Written written;
     written.id = record.id;
@@ -701,6 +742,50 @@ inline std::vector<Written> Records_Of(const RezTextMap& map) {
     written.offset = record.offset;
     written.size = record.size;
     records.push_back(written);
+  }
+  return records;
+}
+
+// A record a reading gave, as the property judges it: its path's texts are held once for all the
+// records of the same path, so that a long reading is judged without a copy of every path.
+struct Read_Record {
+  uint32_t id = 0;
+  uint32_t attributes = 0;
+  const std::vector<std::string>* parts = nullptr;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+};
+
+// The records a reading gave, as Records_Of gives them; each path's texts are kept in `paths`.
+inline std::vector<Read_Record> Read_Records_Of(const RezTextMap& map, std::vector<std::vector<std::string>>& paths) {
+  std::vector<Read_Record> records;
+  records.reserve(map.records.size());
+  paths.clear();
+  paths.reserve(map.records.size());  // never moved: the records point into it
+  std::vector<const RezRecord*> path_of;  // a record of each path in `paths`
+  for (const RezRecord& record : map.records) {
+    size_t path = 0;
+    while (path < path_of.size() && !std::equal(std::begin(record.components), std::end(record.components),
+                                                std::begin(path_of[path]->components))) {
+      ++path;
+    }
+    if (path == path_of.size()) {
+      std::vector<std::string> parts;
+      for (uint16_t number : record.components) {
+        if (number == 0) break;
+        parts.push_back(number <= map.components.size() ? map.components[number - 1] : "?");
+      }
+      paths.push_back(std::move(parts));
+      path_of.push_back(&record);
+    }
+    Read_Record read;
+    read.id = record.id;
+    read.attributes = (uint32_t{record.flags} << 24) | (uint32_t{record.type} << 16) |
+                      (uint32_t{record.attributes[0]} << 8) | record.attributes[1];
+    read.parts = &paths[path];
+    read.offset = record.offset;
+    read.size = record.size;
+    records.push_back(read);
   }
   return records;
 }
@@ -898,11 +983,11 @@ bool Allowed(const T& read, const T& written, const std::vector<T>& others) {
   return read == written || std::find(others.begin(), others.end(), read) != others.end();
 }
 
-inline bool Read_As(const Written& written, const Written& read, const Latitude& latitude) {
+inline bool Read_As(const Written& written, const Read_Record& read, const Latitude& latitude) {
   if (latitude.any) return true;
   return Allowed(read.id, written.id, latitude.ids) &&
          Allowed(read.attributes, written.attributes, latitude.attributes) &&
-         Allowed(read.parts, written.parts, latitude.paths) && Allowed(read.offset, written.offset, latitude.offsets) &&
+         Allowed(*read.parts, written.parts, latitude.paths) && Allowed(read.offset, written.offset, latitude.offsets) &&
          Allowed(read.size, written.size, latitude.sizes);
 }
 
@@ -1020,10 +1105,11 @@ inline bool Terminator_Before(const Listing& listing, const Change& change, cons
 }
 
 // A record a reading may hold, in the listing's order: as written or within its latitude; it may
-// be missing, and the reading may end before it.
+// be missing, and the reading may end before it. The record and its latitude are held where the
+// caller keeps them.
 struct Expected {
-  Written record;
-  Latitude latitude;
+  const Written* record = nullptr;
+  const Latitude* latitude = nullptr;
   bool may_miss = false;
   bool may_end = false;
 };
@@ -1031,20 +1117,22 @@ struct Expected {
 // Whether `read` holds the expected records in order, each read as written or within its
 // latitude, but for records that may be missing, and but for every record from one where the
 // reading may end early.
-inline bool Matches(const std::vector<Expected>& expected, const std::vector<Written>& read) {
+inline bool Matches(const std::vector<Expected>& expected, const std::vector<Read_Record>& read) {
   // The numbers of records read that the expected ones before `i` can account for.
+  // Both lists are kept for the whole walk, so that a long listing allocates them once.
   std::vector<size_t> reached = {0};
+  std::vector<size_t> next;
   for (size_t i = 0; i < expected.size() && !reached.empty(); ++i) {
     const Expected& one = expected[i];
     if (one.may_end && std::find(reached.begin(), reached.end(), read.size()) != reached.end()) return true;
-    std::vector<size_t> next;
+    next.clear();
     for (size_t j : reached) {
-      if (j < read.size() && Read_As(one.record, read[j], one.latitude)) next.push_back(j + 1);
+      if (j < read.size() && Read_As(*one.record, read[j], *one.latitude)) next.push_back(j + 1);
       if (one.may_miss) next.push_back(j);
     }
     std::sort(next.begin(), next.end());
     next.erase(std::unique(next.begin(), next.end()), next.end());
-    reached = std::move(next);
+    reached.swap(next);
   }
   return std::find(reached.begin(), reached.end(), read.size()) != reached.end();
 }
@@ -1058,6 +1146,7 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   using namespace detail;
   const size_t count = listing.records.size();
   std::vector<Latitude> latitudes;
+  latitudes.reserve(count);
   for (const Written& record : listing.records) {
     latitudes.push_back(Latitude_Of(listing, record, change, changed));
   }
@@ -1079,12 +1168,18 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   // that of a record written it reads as by the first two sentences of 1: its other fields as
   // written or as they allow, its offset among that line's digits. No other offset says so: one
   // that stands only in another line, a revived comment's, or one read altered under 7.
-  const std::vector<Written> read = Records_Of(map);
+  std::vector<std::vector<std::string>> paths;
+  const std::vector<Read_Record> read = Read_Records_Of(map, paths);
+  std::vector<uint32_t> own_offsets;  // sorted, so that each record read looks its offset up once
+  for (const Written& w : listing.records) {
+    if (Names_Packed(w.parts)) own_offsets.push_back(w.offset);
+  }
+  std::sort(own_offsets.begin(), own_offsets.end());
   size_t moved_data_start = kNone;
-  for (const Written& record : read) {
-    const bool written = std::any_of(listing.records.begin(), listing.records.end(), [&](const Written& w) {
-      return Names_Packed(w.parts) && w.offset == record.offset;
-    });
+  for (const Read_Record& record : read) {
+    if (!Names_Packed(*record.parts) || std::binary_search(own_offsets.begin(), own_offsets.end(), record.offset)) {
+      continue;
+    }
     bool from_line_digits = false;
     for (size_t i = 0; i < count && !from_line_digits; ++i) {
       const Latitude& latitude = latitudes[i];  // as 1 gives it: 7 has widened none yet
@@ -1092,9 +1187,7 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
                              latitude.line_digits.end() &&
                          Read_As(listing.records[i], record, latitude);
     }
-    if (Names_Packed(record.parts) && !written && from_line_digits) {
-      moved_data_start = std::min<size_t>(moved_data_start, record.offset);
-    }
+    if (from_line_digits) moved_data_start = std::min<size_t>(moved_data_start, record.offset);
   }
   const size_t run = Closing_Run_Start(listing, change);  // 6
   const bool last_line_reached = listing.packed && !listing.terminated && latitudes[count - 1].touched;
@@ -1108,7 +1201,14 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
   // 3, its last sentence: where the change took a comment's '#' away, the record it holds may be
   // read in its place, with its fields as written or as the first two sentences of 1 allow where the
   // change reached them; its line begins at the id's first digit.
+  // The revived records and their latitudes are kept here, reserved whole so that `expected` may
+  // point at them.
+  std::vector<Written> revived;
+  std::vector<Latitude> revived_latitudes;
+  revived.reserve(listing.old_records.size());
+  revived_latitudes.reserve(listing.old_records.size());
   std::vector<Expected> expected;
+  expected.reserve(count + listing.old_records.size());
   size_t old = 0;
   for (size_t i = 0; i <= count; ++i) {
     for (; old < listing.old_records.size() &&
@@ -1117,11 +1217,12 @@ inline bool Silent_Reading_Holds(const Listing& listing, const Change& change, c
       // What then stands where the change took out the '#' or wrote another byte over it is no
       // comment.
       if (Left_In_Place(listing, change, listing.old_records[old].line_begin)) continue;
-      Written revived = listing.old_records[old];
-      ++revived.line_begin;
-      expected.push_back({revived, Latitude_Of(listing, revived, change, changed), true, false});
+      revived.push_back(listing.old_records[old]);
+      ++revived.back().line_begin;
+      revived_latitudes.push_back(Latitude_Of(listing, revived.back(), change, changed));
+      expected.push_back({&revived.back(), &revived_latitudes.back(), true, false});
     }
-    if (i < count) expected.push_back({listing.records[i], latitudes[i], missing[i], may_end_at[i]});
+    if (i < count) expected.push_back({&listing.records[i], &latitudes[i], missing[i], may_end_at[i]});
   }
   return Matches(expected, read);
 }
@@ -1139,9 +1240,11 @@ inline std::string Describe(const Change& change) {
 }
 
 // Checks the property on one change of a valid listing; empty when it holds, else what failed
-// with the bytes that show it.
-inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file) {
-  const std::string changed = Apply(listing.bytes, change);
+// with the bytes that show it. The changed bytes are written into `changed`, whose room a caller
+// checking many changes reuses.
+inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file,
+                                std::string& changed) {
+  Apply(listing.bytes, change, changed);
   RezTextMap map;
   std::string failure;
   if (!Read_Both(changed, listing.packed, through_file, map, failure)) return failure;
@@ -1152,14 +1255,22 @@ inline std::string Check_Change(const Listing& listing, const Change& change, bo
          "were written: " + Printable(changed);
 }
 
+inline std::string Check_Change(const Listing& listing, const Change& change, bool through_file) {
+  std::string changed;
+  return Check_Change(listing, change, through_file, changed);
+}
+
 // Checks that a listing is read whole and silently; empty when it is.
 inline std::string Check_Valid(const Listing& listing, bool through_file) {
   RezTextMap whole;
   std::string failure;
   if (!Read_Both(listing.bytes, listing.packed, through_file, whole, failure)) return failure;
+  const detail::Latitude as_written;
   std::vector<detail::Expected> exactly;
-  for (const Written& record : listing.records) exactly.push_back({record, {}, false, false});
-  if (!Named(whole) && detail::Matches(exactly, Records_Of(whole))) return "";
+  exactly.reserve(listing.records.size());
+  for (const Written& record : listing.records) exactly.push_back({&record, &as_written, false, false});
+  std::vector<std::vector<std::string>> paths;
+  if (!Named(whole) && detail::Matches(exactly, Read_Records_Of(whole, paths))) return "";
   return "valid listing read as " + Summary(whole) + ": " + Printable(listing.bytes);
 }
 
@@ -1168,8 +1279,9 @@ inline std::string Check_Valid(const Listing& listing, bool through_file) {
 inline std::string Check(Draws& draws, int changes, bool through_file) {
   const Listing listing = Make_Listing(draws);
   std::string failure = Check_Valid(listing, through_file);
+  std::string changed;
   for (int i = 0; i < changes && failure.empty(); ++i) {
-    failure = Check_Change(listing, Make_Change(draws, listing), through_file);
+    failure = Check_Change(listing, Make_Change(draws, listing), through_file, changed);
   }
   return failure;
 }

@@ -314,7 +314,6 @@ bool RezByteSource::Return_To(const Place& place) {
 }
 
 bool Split_Rez_Path(const std::string& path, std::vector<std::string>& components) {
-  components.clear();
   size_t start = 0;
   auto is_slash = [](char c) { return c == '/' || c == '\\'; };
   if (!path.empty() && is_slash(path[0])) {
@@ -322,21 +321,29 @@ bool Split_Rez_Path(const std::string& path, std::vector<std::string>& component
   } else if (path.size() >= 2 && path[0] == '.' && is_slash(path[1])) {
     start = 2;
   }
-  std::string part;
-  for (size_t i = start; i <= path.size(); ++i) {
-    if (i < path.size() && !is_slash(path[i])) {
-      part.push_back(path[i]);
+  // The texts `components` already holds are written over, so that a caller splitting path after
+  // path into one list (the listing reader, once per record) reuses their room.
+  size_t count = 0;
+  for (size_t i = start; i < path.size();) {
+    if (is_slash(path[i])) {
+      ++i;
       continue;
     }
-    if (part.empty()) continue;
-    if (part.size() > kRezMaxComponentLength ||
-        components.size() == static_cast<size_t>(kRezMaxPathComponents)) {
+    size_t end = i;
+    while (end < path.size() && !is_slash(path[end])) ++end;
+    if (end - i > kRezMaxComponentLength || count == static_cast<size_t>(kRezMaxPathComponents)) {
       components.clear();
       return false;
     }
-    components.push_back(std::move(part));
-    part.clear();
+    if (count < components.size()) {
+      components[count].assign(path, i, end - i);
+    } else {
+      components.emplace_back(path, i, end - i);
+    }
+    ++count;
+    i = end;
   }
+  components.resize(count);
   return true;
 }
 
@@ -356,22 +363,37 @@ std::string Describe_Byte(int c) {
 // What may follow the byte that ends a listing: blanks, zero bytes, terminating bytes.
 bool Is_Padding(int c) { return Is_Blank(c) || c == 0 || c == kRezPackedListingEnd; }
 
+// The byte that did not parse, the last one read, and where it lies: its line is the current one
+// unless it ended a line.
+struct Bad_Byte {
+  explicit Bad_Byte(const RezByteSource& source)
+      : line(source.Line() - (source.Last() == '\n' ? 1 : 0)), offset(source.Offset() - 1), byte(source.Last()) {}
+  uint64_t line;
+  uint64_t offset;
+  int byte;
+};
+
+void Note_Bad_Byte(RezTextMap& map, const Bad_Byte& bad, const char* field) {
+  map.complete = false;
+  char text[200];
+  std::snprintf(text, sizeof text, "at line %llu (byte %llu) it holds %s where the %s belongs",
+                static_cast<unsigned long long>(bad.line), static_cast<unsigned long long>(bad.offset),
+                Describe_Byte(bad.byte).c_str(), field);
+  map.damage = text;
+}
+
 // Notes where and how a listing broke off: a field that met the end of the input, or the
 // byte that did not parse (the last one read).
 void Note_Break(RezTextMap& map, const RezByteSource& source, Field result, const char* field) {
+  if (result != Field::End) {
+    Note_Bad_Byte(map, Bad_Byte(source), field);
+    return;
+  }
   map.complete = false;
   char text[200];
-  if (result == Field::End) {
-    std::snprintf(text, sizeof text, "at line %llu (byte %llu) it ends inside a record, where the %s belongs",
-                  static_cast<unsigned long long>(source.Line()), static_cast<unsigned long long>(source.Offset()),
-                  field);
-  } else {
-    // The offending byte was read already: its line is the current one unless it ended a line.
-    const uint64_t line = source.Line() - (source.Last() == '\n' ? 1 : 0);
-    std::snprintf(text, sizeof text, "at line %llu (byte %llu) it holds %s where the %s belongs",
-                  static_cast<unsigned long long>(line), static_cast<unsigned long long>(source.Offset() - 1),
-                  Describe_Byte(source.Last()).c_str(), field);
-  }
+  std::snprintf(text, sizeof text, "at line %llu (byte %llu) it ends inside a record, where the %s belongs",
+                static_cast<unsigned long long>(source.Line()), static_cast<unsigned long long>(source.Offset()),
+                field);
   map.damage = text;
 }
 
@@ -386,10 +408,10 @@ void Note_Missing_Terminator(RezTextMap& map, const RezByteSource& source) {
 }
 
 // The fields of a record after its resource id, read into `listed`: Ok, or how the first that
-// does not parse failed, with its name in `field`.
-Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field) {
-  std::string name;
-  std::string path;
+// does not parse failed, with its name in `field`. The quoted texts are read into `name` and
+// `path`, kept by the caller from record to record.
+Field Read_Record_Fields(RezByteSource& source, bool with_size, Listed_Record& listed, const char*& field,
+                         std::string& name, std::string& path) {
   Field result = Field::Ok;
   auto ok = [&](Field step, const char* step_field) {
     result = step;
@@ -611,12 +633,15 @@ class Stop_Judgement {
 // digits) or by a terminating byte after a record's last field. It ended there when no listing
 // text follows; else it broke off, named at the stopping byte, or lost its closing byte, named
 // at the file's end.
+// The stopping byte is taken before the judgement reads on, and its words are written only where
+// the listing broke off there, not for every listing that ends as it should.
 void Note_Stop(RezTextMap& map, RezByteSource& source, const Stop_Context& context,
                const RezByteSource::Place& line_start) {
-  Note_Break(map, source, Field::Bad, context.field);
+  const Bad_Byte stop(source);
   Stop_Judgement judgement(source, context, line_start);
   switch (judgement.Judge()) {
     case Stop_Judgement::Verdict::Broke_Off:
+      Note_Bad_Byte(map, stop, context.field);
       return;
     case Stop_Judgement::Verdict::Unterminated:
       Note_Missing_Terminator(map, source);
@@ -655,8 +680,8 @@ class Listing_Pass {
   // Where the text of the last record read whole ends.
   uint64_t Text_End() const { return m_Text_End; }
 
-  // The smallest own offset at or past the listing's text: where the packed file's data begins
-  // (UINT64_MAX when no own record says).
+  // After a survey, the smallest own offset at or past the listing's text: where the packed file's
+  // data begins (UINT64_MAX when no own record says).
   uint64_t Data_Start() const {
     uint64_t start = UINT64_MAX;
     for (uint32_t offset : m_Own_Offsets) {
@@ -677,6 +702,11 @@ class Listing_Pass {
   const bool m_With_Size;
   const RezNamesListingFile& m_Names_Listing_File;
   RezTextMap& m_Map;
+  // The record being read and its quoted texts, kept from record to record so that their room is
+  // reused.
+  Listed_Record m_Listed;
+  std::string m_Name;
+  std::string m_Path;
   bool m_Survey = false;
   uint64_t m_Data_Start = UINT64_MAX;
   uint64_t m_Listing_End = 0;
@@ -686,7 +716,8 @@ class Listing_Pass {
 
 bool Listing_Pass::Field_Ok(Field result, const char* field) {
   if (result == Field::Ok) return true;
-  Note_Break(m_Map, m_Source, result, field);
+  // A survey's map is not kept: the reading after it says where the listing broke off.
+  if (!m_Survey) Note_Break(m_Map, m_Source, result, field);
   return false;
 }
 
@@ -700,16 +731,20 @@ void Listing_Pass::Stop(const char* field, int id_digits, const RezByteSource::P
 // The fields after the resource id. False when one does not parse; it is noted.
 bool Listing_Pass::Read_Fields(Listed_Record& listed) {
   const char* field = "";
-  const Field result = Read_Record_Fields(m_Source, m_With_Size, listed, field);
+  const Field result = Read_Record_Fields(m_Source, m_With_Size, listed, field, m_Name, m_Path);
   return Field_Ok(result, field);
 }
 
-// Keeps the record, or leaves it out with a diagnostic. A packed file's own records note their
-// offsets; one that lies inside the listing is left out.
+// Keeps the record, or leaves it out with a diagnostic; an own record of a packed file whose
+// offset lies inside the listing is left out. A survey only notes the own records' offsets: what
+// it reads is read again.
 void Listing_Pass::Keep(Listed_Record& listed) {
   const bool own =
       m_With_Size && listed.path_fits && m_Names_Listing_File && m_Names_Listing_File(listed.parts);
-  if (own) m_Own_Offsets.push_back(listed.offset);
+  if (m_Survey) {
+    if (own) m_Own_Offsets.push_back(listed.offset);
+    return;
+  }
   if (own && listed.offset < m_Listing_End) {
     char text[200];
     std::snprintf(text, sizeof text,
@@ -733,7 +768,12 @@ void Listing_Pass::Run() {
     // known, at any byte of the id that is no digit (its data may begin with digits).
     // A comment that begins after some of the id's digits was written inside a record: what
     // stops the id then is damage.
-    Listed_Record listed;
+    Listed_Record& listed = m_Listed;  // its path's texts keep their room; the rest starts anew
+    listed.id = 0;
+    listed.attributes = 0;
+    listed.offset = 0;
+    listed.size = kRezSizeToEnd;
+    listed.path_fits = false;
     Id_Reading id;
     id.line_start = m_Source.Here();
     const Field first = Read_Hex8(m_Source, listed.id, true, &id);
@@ -742,7 +782,7 @@ void Listing_Pass::Run() {
     // there.
     if (data_start_known && id.begins >= m_Data_Start) return;
     if (id.digits == 0 && first == Field::End) {
-      if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
+      if (m_With_Size && !m_Survey) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
     if (first == Field::Bad && (id.digits == 0 || (data_start_known && !id.comment_after_digits))) {
@@ -758,7 +798,7 @@ void Listing_Pass::Run() {
     const RezByteSource::Place separator_place = m_Source.Here();
     const int separator = m_Source.Next();
     if (separator < 0) {
-      if (m_With_Size) Note_Missing_Terminator(m_Map, m_Source);
+      if (m_With_Size && !m_Survey) Note_Missing_Terminator(m_Map, m_Source);
       return;
     }
     if (separator == kRezPackedListingEnd) {

@@ -1077,13 +1077,17 @@ Bytes One_Colour_Texture(uint8_t version, uint16_t side_x, uint16_t side_y, uint
   const int images = version == writers::kTextureVersionCube ? 6 : 1;
   size_t pixels = 0;
   for (int level = 0; level < levels; ++level) pixels += size_t(side_x >> level) * size_t(side_y >> level);
+  // The first pixel's bytes, then the pixels made so far copied after themselves.
   Bytes block(pixels * 4);
-  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(colour >> (8 * (i % 4)));
+  for (size_t i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(colour >> (8 * i));
+  for (size_t made = 4; made < block.size(); made *= 2) {
+    std::memcpy(block.data() + made, block.data(), std::min(made, block.size() - made));
+  }
   return writers::BuildTextureData(header, std::vector<Bytes>(images, block), {});
 }
 
 // A RIFF WAVE sound of 16-bit mono samples, all silent.
-Bytes Silent_Sound(size_t frames) { return writers::EncodeWav(std::vector<int16_t>(frames, 0), 1, 22050); }
+Bytes Silent_Sound(size_t frames) { return writers::EncodeWavSamples(Bytes(frames * 2, 0), 1, 16, 22050); }
 
 // A silent sound of `frames` frames whose data chunk states `stated` bytes.
 Bytes Overstated_Sound(size_t frames, uint32_t stated) {
@@ -1113,9 +1117,11 @@ void Install_Kind_Loaders(CRezMgr& manager) {
 // map of 1024-pixel faces with eight levels, each compressed to a tiny fraction of its size, load whole.
 TEST_F(RezDamageTest, AListingEndingInAZeroByteServesBigOneColourTextures) {
   const uint32_t colour = 0xFF4080C0;
-  Write_Packed_Set(0, {Record(0x22000001, 2, "tex/wide", One_Colour_Texture(18, 4096, 2048, colour), true),
-                       Record(0x22000002, 2, "tex/cube", One_Colour_Texture(21, 1024, 1024, colour, 8), true),
-                       Record(0x22000003, 1, "sty/d", Pattern(300, 4))});
+  std::vector<writers::PackRecord> records;  // moved in, not copied from a list: 32 MB and 6 MB
+  records.push_back(Record(0x22000001, 2, "tex/wide", One_Colour_Texture(18, 4096, 2048, colour), true));
+  records.push_back(Record(0x22000002, 2, "tex/cube", One_Colour_Texture(21, 1024, 1024, colour, 8), true));
+  records.push_back(Record(0x22000003, 1, "sty/d", Pattern(300, 4)));
+  Write_Packed_Set(0, records);
   const RezRecord first = Record_Of(0x22000001);
   const std::string pck = "packed_rezmap_0.pck";
   ASSERT_EQ(Read(pck).at(first.offset - 1), writers::kPackedMapTerminator);

@@ -748,8 +748,9 @@ TEST(RezTextMap, EveryPlaceOfALineDamageIsNamedOrLosesOnlyWhatCannotBeTold) {
           changes.push_back({{{Edit::Over, at, piece}}});
         }
       }
+      std::string changed;
       for (const rez_property::Change& change : changes) {
-        const std::string failure = rez_property::Check_Change(listing, change, false);
+        const std::string failure = rez_property::Check_Change(listing, change, false, changed);
         ASSERT_EQ(failure, "");
       }
     }
