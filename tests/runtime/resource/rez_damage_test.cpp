@@ -829,17 +829,26 @@ TEST_F(RezDamageTest, AMapFlippedInAnyRegionIsRebuiltBeforeUse) {
 }
 
 // A map carries marks beside its checksum. One written without them (16 zero bytes, by an
-// older build) is built again once, without a word, and then kept; one built from a listing
-// named damaged is never kept as current, so the start after the pack is put back whole with
-// its own older date (a restore, cp -p) builds it again and serves every resource.
+// older build), or without its sources' identity, is built again once, without a word, and then
+// kept; one built from a listing named damaged is never kept as current, so the start after the
+// pack is put back whole with its own older date (a restore, cp -p) builds it again and serves
+// every resource.
 TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWithoutAWord) {
   const std::vector<writers::PackRecord> records = Four();
   const Bytes good = Built_Map(records);
   const std::string pack = Path("packed_rezmap_0.pck");
-  {
-    SCOPED_TRACE("written without a checksum");
-    const Bytes unchecked = Without_Checksum(good);
-    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), unchecked));
+  Bytes without_sources = good;
+  std::fill(without_sources.begin() + kRezMapSourcesOffset, without_sources.begin() + kRezMapSourcesOffset + 8,
+            uint8_t{0});
+  struct Older {
+    const char* name;
+    Bytes map;
+  };
+  // Maps older builds wrote: without a checksum, or with one but without their sources' identity.
+  for (const Older& older : {Older{"written without a checksum", Without_Checksum(good)},
+                             Older{"written without what identifies its sources", Resealed(without_sources)}}) {
+    SCOPED_TRACE(older.name);
+    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), older.map));
     Said said;
     ASSERT_TRUE(Init());
     EXPECT_EQ(said.All_Errors(), "");
@@ -852,7 +861,7 @@ TEST_F(RezDamageTest, AMapWithoutAChecksumOrFromADamagedListingIsBuiltAgainWitho
     ASSERT_TRUE(Init());
     m_Manager.Term();
     ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &kept));
-    EXPECT_EQ(kept, built) << "a map with its checksum is kept";
+    EXPECT_EQ(kept, built) << "a map with its checksum and its sources' identity is kept";
   }
   {
     SCOPED_TRACE("built from a damaged listing, then the pack put back");
@@ -1806,8 +1815,7 @@ TEST_F(RezDamageTest, ASourcePutBackWholeIsReadAgainWhateverItsDate) {
 }
 
 // A different valid pack or text map put back with an older date is read, not the map of the
-// one before; a map written before maps kept their sources' identity is built again once,
-// silently, and then kept.
+// one before.
 TEST_F(RezDamageTest, AMapIsBuiltAgainForOtherSourcesWithoutAWord) {
   std::vector<writers::PackRecord> other = Four();
   other[1].data = Pattern(2500, 9);  // laid out anew: every later record moves
@@ -1834,27 +1842,8 @@ TEST_F(RezDamageTest, AMapIsBuiltAgainForOtherSourcesWithoutAWord) {
     m_Manager.Term();
     Fresh_Folder();
   }
-  {
-    SCOPED_TRACE("a map without its sources' identity");
-    const Bytes good = Built_Map(Four());
-    Bytes unknown = good;
-    std::fill(unknown.begin() + kRezMapSourcesOffset, unknown.begin() + kRezMapSourcesOffset + 8, uint8_t{0});
-    ASSERT_TRUE(writers::WriteWholeFile(Path("pack_map.map"), Resealed(unknown)));
-    Said said;
-    ASSERT_TRUE(Init());
-    EXPECT_EQ(said.All_Errors(), "");
-    EXPECT_TRUE(Read("pack_map.map") == good);
-    Expect_All_Served(Four());
-    m_Manager.Term();
-    int64_t built = 0;
-    int64_t kept = 0;
-    ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &built));
-    ASSERT_TRUE(Init());
-    m_Manager.Term();
-    ASSERT_TRUE(plat::Get_Modification_Time(Path("pack_map.map"), &kept));
-    EXPECT_EQ(kept, built) << "a map that knows its sources is kept";
-  }
 }
+
 
 // A start killed while it wrote the map left its temporary file: the next start removes it, and
 // only names of that form ("pack_map.map.tmp.x.dat" is the user's).
