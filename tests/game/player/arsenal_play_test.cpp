@@ -168,8 +168,9 @@ TEST_F(ArsenalPlay, TheHeatGaugeBarRisesWhileTheMachineGunFires) {
   Start();
   Run("frames 5\n");
   Launch(2);
-  // Past the gauge's slide into view, cold: the bar is empty.
-  Run("move 400 240\nframes 480\n");
+  // Past the gauge's slide into view, cold: the bar is empty. Only the last frame of each stretch
+  // is looked at: those before it run undrawn.
+  Run("draw 1000\nmove 400 240\nframes 480\n");
   ASSERT_EQ(g_Gun_Machine.m_Heat, 0.0f);
   const Picture cold = Read_Picture();
   Run("press 400 240\nframes 150\n");
