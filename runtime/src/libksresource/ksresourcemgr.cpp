@@ -245,8 +245,8 @@ bool CRezMgr::Open_Set(int set, bool exists) {
     // or without its sources' identity, from a damaged listing, or of sources put back with an
     // older date) does not fail the start for want of a writable folder: the map just built
     // serves this start.
-    if (fresh && (why == kRezMapUnchecked || why == kRezMapFromDamagedListing || why == kRezMapWithoutSources ||
-                  why == kRezMapOtherSources)) {
+    if (fresh && Rez_Map_Was_Usable(why)) {
+
       REZ_ERROR("Init: pack map %s was built again (%s) but cannot be written; it serves this start only.\n",
                 map_path.c_str(), why.c_str());
       Note_Listing(Append_Map(std::move(*fresh), set), listing);

@@ -255,13 +255,17 @@ bool Rez_Map_Is_Current(const std::string& root, int set, const std::string& map
   return true;
 }
 
-bool Rez_Map_Reason_Is_Damage(const std::string& why) {
-  for (const char* usual : {kRezMapMissing, kRezMapOlder, kRezMapUnchecked, kRezMapFromDamagedListing,
-                            kRezMapWithoutSources, kRezMapOtherSources}) {
-    if (why == usual) return false;
+bool Rez_Map_Was_Usable(const std::string& why) {
+  for (const char* usable : {kRezMapUnchecked, kRezMapFromDamagedListing, kRezMapWithoutSources, kRezMapOtherSources}) {
+    if (why == usable) return true;
   }
-  return true;
+  return false;
 }
+
+bool Rez_Map_Reason_Is_Damage(const std::string& why) {
+  return why != kRezMapMissing && why != kRezMapOlder && !Rez_Map_Was_Usable(why);
+}
+
 
 bool Rez_Read_Listing(const std::string& root, int set, RezTextMap& map, RezListingState& state) {
   std::string error;

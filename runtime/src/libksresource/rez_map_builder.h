@@ -28,6 +28,11 @@ inline constexpr const char* kRezMapFromDamagedListing = "built from a damaged l
 inline constexpr const char* kRezMapWithoutSources = "written without what identifies its sources";
 inline constexpr const char* kRezMapOtherSources = "its sources changed after it was built";
 bool Rez_Map_Reason_Is_Damage(const std::string& why);
+// Whether a map built again for this reason was one the game used as it stood before maps carried
+// their marks and their sources' identity (written without them, from a damaged listing, or of
+// sources put back): such a map built again serves a start where it cannot be written.
+bool Rez_Map_Was_Usable(const std::string& why);
+
 
 // What identifies the set's two sources, its packed file and its text map, as they stand: for
 // each, whether a regular file is there and, when one is, its size, its modification and change
